@@ -1,0 +1,14 @@
+// The press handlers of the two buttons.
+#pragma once
+
+#include "toolkit/text_edit.h"
+
+namespace vornelix {
+
+// Decodes the input box's text into the output box.
+void onDecodeClicked(const toolkit::TextEditHandle& inTE, const toolkit::TextEditHandle& outTE);
+
+// Puts the output box's text on the clipboard; a failure ends the process with status 1.
+void onCopyClicked(const toolkit::TextEditHandle& outTE);
+
+}  // namespace vornelix
