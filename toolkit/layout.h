@@ -60,6 +60,9 @@ struct Stretch {
     friend bool operator==(const Stretch&, const Stretch&) = default;
 };
 
+// Pixels at the control's DPI. An ideal of 0 in a direction stands for "no ideal"
+// (the splitter has none). An item is never below its minimum, nor below its ideal
+// where it may not shrink, nor above its ideal where it may not grow.
 struct SizeHints {
     Size minimum;
     Size ideal;
@@ -90,7 +93,10 @@ struct BoxLayoutParams {
 // One rectangle per item, in the client area's coordinates. Greedy items share
 // what is left above the others' heights; items that may grow vertically or have no
 // ideal height stop at largestItemHeight; the remainder rule spreads what is left
-// (or missing) as r / (2 * items) above each item and below it.
+// (or missing) as r / (2 * items) above each item and below it. Non-greedy items
+// take their ideal height; several greedy items share equally, the odd pixels going
+// to the first ones. Widths: the inner width, within each item's horizontal bounds,
+// at the left margin.
 std::vector<Rect> layoutVerticalBox(const BoxLayoutParams& params, const std::vector<BoxItem>& items);
 
 // The splitter's own hints from its panes and bar: width the sum of the panes'
@@ -123,10 +129,18 @@ public:
     std::vector<Pane> panes;
 
     // Set the split for available width a: a * stretch / sum, growth counts reset,
-    // panes below their minimum widened when all minimums fit.
+    // panes below their minimum widened when all minimums fit; then what is left of
+    // a is handed out by share(), so the left of two equal panes takes an odd pixel.
+    // A negative a shares as 0.
     void setSplit(int available);
 
-    // Hand out (available - sum of widths) one pixel at a time, as the sharing rule says.
+    // Hand out (available - sum of widths) one pixel at a time, as the sharing rule
+    // says: before each pixel the panes are sorted again, stably, by growth / stretch;
+    // growing, the least grown pane that is below its maximum takes it; shrinking,
+    // the most grown pane that is above its minimum. The list starts left to right at
+    // every call, and within one call a tie goes to the pane that stood first after
+    // the previous pixel. When no pane can take a pixel the rest is dropped.
+    // A DPI change calls this with the new width: the panes keep their pixel widths.
     void share(int available);
 
     // Pane and bar rectangles in the splitter's client area, left to right:
