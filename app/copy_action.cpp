@@ -1,0 +1,31 @@
+// The press handler of the "copy output" button.
+#include <windows.h>
+
+#include <string>
+
+#include "app/actions.h"
+#include "app/log.h"
+#include "toolkit/clipboard.h"
+#include "toolkit/utf.h"
+
+namespace vornelix {
+
+void onCopyClicked(const toolkit::TextEditHandle& outTE) {
+    const HWND box = outTE->edit->hwnd();
+    // Read before the clipboard is opened, so it is held open only for the copy itself.
+    const std::string text = toolkit::readBoxText(box);
+    const auto error = toolkit::putTextOnClipboard(toolkit::clipboardWindow(), text);
+    if (!error) {
+        return;
+    }
+    writeLogEntry("Copy error: " + error->text());
+    // The user is told the failed step; the stack is for the log only. Owned by the
+    // main window, the message box disables it while shown, so no press arrives in
+    // the meantime. The program goes on: both boxes keep their texts and a later
+    // press tries again.
+    const std::u16string shown = utf8ToUtf16("Copy error: " + error->message);
+    MessageBoxW(GetAncestor(box, GA_ROOT), reinterpret_cast<const wchar_t*>(shown.c_str()), L"vornelix",
+                MB_OK | MB_ICONERROR);
+}
+
+}  // namespace vornelix
