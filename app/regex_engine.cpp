@@ -1,0 +1,149 @@
+#include "app/regex_engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "toolkit/utf.h"
+
+namespace vornelix {
+namespace {
+
+constexpr std::string_view metaCharacters = "^$\\.*+?()[]{}|";
+// What may follow the first literal and still leave it optional.
+constexpr std::string_view optionalQuantifiers = "*?{";
+
+std::optional<char> firstByteOf(std::string_view source)
+{
+    // Deliberately narrow: anything it does not recognise falls back to the
+    // plain search, which is always right.
+    if (source.empty() || source.find('|') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const char first = source.front();
+    if (static_cast<unsigned char>(first) >= 0x80 || metaCharacters.find(first) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    if (source.size() > 1 && optionalQuantifiers.find(source[1]) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return first;
+}
+
+class Recorder {
+public:
+    Recorder(std::vector<std::int64_t>& offsets, const char* begin, std::size_t pairs)
+        : offsets_(offsets), begin_(begin), pairs_(pairs)
+    {
+    }
+
+    void record(const std::cmatch& match)
+    {
+        for (std::size_t i = 0; i < pairs_; ++i) {
+            const auto& piece = match[i];
+            if (piece.matched) {
+                offsets_.push_back(piece.first - begin_);
+                offsets_.push_back(piece.second - begin_);
+            } else {
+                offsets_.push_back(-1);
+                offsets_.push_back(-1);
+            }
+        }
+    }
+
+private:
+    std::vector<std::int64_t>& offsets_;
+    const char* begin_;
+    std::size_t pairs_;
+};
+
+// match_prev_avail: the bytes before the search position are part of the
+// text, so ^ and \b judge a position by its real neighbour.
+std::regex_constants::match_flag_type flagsAt(const char* position, const char* begin,
+                                              std::regex_constants::match_flag_type flags)
+{
+    return position != begin ? flags | std::regex_constants::match_prev_avail : flags;
+}
+
+}  // namespace
+
+Pattern::Pattern(std::regex regex, std::optional<char> requiredFirstByte)
+    : regex_(std::move(regex)), groupCount_(regex_.mark_count()), requiredFirstByte_(requiredFirstByte)
+{
+}
+
+PatternResult Pattern::compile(std::string_view source)
+{
+    // std::regex reports a bad pattern by throwing; it goes no further than here.
+    try {
+        std::regex regex(source.begin(), source.end(), std::regex::ECMAScript);
+        return PatternResult{Pattern(std::move(regex), firstByteOf(source)), std::nullopt};
+    } catch (const std::regex_error& error) {
+        return PatternResult{std::nullopt, RegexError{error.what()}};
+    }
+}
+
+std::vector<std::int64_t> listMatches(const Pattern& pattern, std::string_view bytes)
+{
+    std::vector<std::int64_t> offsets;
+    // An empty view may carry no address; the searches need a real one.
+    const char* const begin = bytes.data() != nullptr ? bytes.data() : "";
+    const char* const end = begin + bytes.size();
+    Recorder recorder(offsets, begin, 1 + pattern.groupCount());
+    std::cmatch match;  // one for all searches: its storage is reused
+
+    if (const auto first = pattern.requiredFirstByte()) {
+        // Every match starts with this byte, so none is empty: a match at a
+        // candidate, tried there and only there, is the leftmost one.
+        const auto nextCandidate = [&](const char* from) {
+            return from < end ? static_cast<const char*>(std::memchr(from, static_cast<unsigned char>(*first),
+                                                                     static_cast<std::size_t>(end - from)))
+                              : nullptr;
+        };
+        const char* candidate = nextCandidate(begin);
+        if (candidate != nullptr) {
+            // There are at most as many matches as candidates: one reservation
+            // spares the copies and fresh pages of a growing list.
+            const auto candidates = static_cast<std::size_t>(std::count(candidate, end, *first));
+            offsets.reserve(candidates * 2 * (1 + pattern.groupCount()));
+        }
+        while (candidate != nullptr) {
+            const char* next = candidate + 1;
+            if (std::regex_search(candidate, end, match, pattern.regex_,
+                                  flagsAt(candidate, begin, std::regex_constants::match_continuous))) {
+                recorder.record(match);
+                next = std::max(match[0].second, next);
+            }
+            candidate = nextCandidate(next);
+        }
+        return offsets;
+    }
+
+    std::size_t position = 0;
+    std::int64_t previousEnd = -1;
+    for (;;) {
+        const char* const from = begin + position;
+        if (!std::regex_search(from, end, match, pattern.regex_,
+                               flagsAt(from, begin, std::regex_constants::match_default))) {
+            break;
+        }
+        const auto start = static_cast<std::size_t>(match[0].first - begin);
+        const auto stop = static_cast<std::size_t>(match[0].second - begin);
+        if (start != stop) {
+            recorder.record(match);
+            previousEnd = static_cast<std::int64_t>(stop);
+            position = stop;
+            continue;
+        }
+        if (static_cast<std::int64_t>(start) != previousEnd) {
+            recorder.record(match);
+            previousEnd = static_cast<std::int64_t>(stop);
+        }
+        if (start >= bytes.size()) {
+            break;
+        }
+        position = start + std::max<std::size_t>(1, utf8SequenceLength(bytes, start));
+    }
+    return offsets;
+}
+
+}  // namespace vornelix

@@ -1,0 +1,24 @@
+// Replacement of every match of a pattern by what a callback makes of it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/regex_engine.h"
+
+namespace vornelix {
+
+// Element 0 the whole match, element i the text of group i; empty for a group
+// that did not take part. The elements view the input text's own bytes.
+using SubMatchList = std::vector<std::string_view>;
+
+// Lists every match of pattern in text (complete before the first call of the
+// callback), then joins the text before each match with the callback's result
+// for it, and the rest of the text after the last match. The callback's
+// results are never searched. Without a match the text comes back unchanged.
+std::string RegexReplaceWithACallback(const Pattern& pattern, std::string_view text,
+                                      const std::function<std::string(const SubMatchList&)>& callback);
+
+}  // namespace vornelix
