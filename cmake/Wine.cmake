@@ -8,10 +8,13 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${VORNELIX_WINENV};run;${VORNELIX_WINE_STATE}")
 endif()
 
-# vornelix_add_test(NAME name COMMAND target [args...] [DPI dpi] [TIMEOUT s] [LABELS ...])
+# vornelix_add_test(NAME name COMMAND target [args...] [DPI dpi] [TIMEOUT s] [LABELS ...]
+#                   [NO_DISPLAY])
 # One ctest test; under Wine it joins the fixture that starts and stops the environment.
+# Tests that use a display take turns on it: its clipboard, focus and pointer are
+# shared. NO_DISPLAY marks a test that makes no window and runs beside the others.
 function(vornelix_add_test)
-  cmake_parse_arguments(T "" "NAME;DPI;TIMEOUT" "COMMAND;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "NO_DISPLAY" "NAME;DPI;TIMEOUT" "COMMAND;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -23,6 +26,9 @@ function(vornelix_add_test)
     endif()
     list(APPEND env "VORNELIX_DPI=${T_DPI}" "VORNELIX_WINE_STATE=${VORNELIX_WINE_STATE}")
     set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine)
+    if(NOT T_NO_DISPLAY)
+      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK vornelix.display.${T_DPI})
+    endif()
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")
 endfunction()

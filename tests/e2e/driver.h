@@ -1,0 +1,171 @@
+// Helpers of the end-to-end driver: start a program of ours as another process,
+// find its windows, work them with real mouse and keyboard input, read what they show.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace vornelix::e2e {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+// Repeats check until it holds or the time is up; true when it held.
+bool waitUntil(const std::function<bool()>& check, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step = std::chrono::milliseconds(10));
+
+// A program started with CreateProcess: standard input and output on the null
+// device, standard error on a pipe that a thread of ours drains. A child still
+// running when this object goes is ended with TerminateProcess, so a check that
+// fails midway leaves nothing behind.
+class Child {
+public:
+    static std::unique_ptr<Child> start(const std::wstring& exe, const std::wstring& arguments, std::string& error,
+                                        const wchar_t* desktop = nullptr);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    DWORD pid() const { return pid_; }
+    // The thread that runs main: the GUI thread of our programs.
+    DWORD mainThreadId() const { return threadId_; }
+    HANDLE process() const { return process_.get(); }
+
+    bool running() const;
+    // The exit status once the process has ended within the time.
+    std::optional<DWORD> waitForExit(std::chrono::milliseconds timeout);
+    void kill();
+
+    // Everything read from standard error so far.
+    std::string errorOutput() const;
+    // After the process ended: waits until the pipe is drained, then everything written.
+    std::string allErrorOutput();
+    bool waitForErrorOutput(const std::function<bool(const std::string&)>& check, std::chrono::milliseconds timeout);
+
+private:
+    Child() = default;
+    void drain(HANDLE pipe);
+
+    UniqueHandle process_;
+    DWORD pid_ = 0;
+    DWORD threadId_ = 0;
+    mutable std::mutex mutex_;
+    std::string errorText_;
+    std::thread reader_;
+};
+
+// Window facts read across processes.
+std::wstring classOf(HWND window);
+// WM_GETTEXT with a timeout, so a hung program fails the test instead of the driver.
+std::wstring textOf(HWND window);
+LONG_PTR styleOf(HWND window);
+LONG_PTR exStyleOf(HWND window);
+// Direct children in z-order (the order of creation unless moved).
+std::vector<HWND> childrenOf(HWND parent);
+// Top-level windows of a process, optionally only those of a class and visible.
+std::vector<HWND> topLevelWindowsOf(DWORD pid, const wchar_t* className = nullptr, bool visibleOnly = false);
+HWND waitForTopLevel(DWORD pid, const wchar_t* className, std::chrono::milliseconds timeout);
+// The window's rectangle in the client coordinates of `reference`.
+RECT rectIn(HWND window, HWND reference);
+RECT screenRect(HWND window);
+POINT centreOf(HWND window);
+SIZE sizeOf(const RECT& rect);
+std::string describe(const RECT& rect);
+
+// The GUI thread's keyboard focus, as GetGUIThreadInfo tells it.
+HWND focusOf(DWORD threadId);
+HWND activeOf(DWORD threadId);
+HWND captureOf(DWORD threadId);
+
+// EDIT controls across processes: the messages below carry no pointers, or pointers
+// that Windows marshals (WM_GETTEXT, WM_SETTEXT).
+std::wstring editText(HWND edit);
+bool setEditText(HWND edit, const std::wstring& text);
+// The selection as EM_GETSEL answers it: start and end in UTF-16 units.
+std::pair<DWORD, DWORD> selectionOf(HWND edit);
+void select(HWND edit, int start, int end);
+
+// The main window of vornelix and its children, found by the structure the program builds.
+struct MainWindowTree {
+    HWND main = nullptr;
+    HWND toolbar = nullptr;
+    HWND statusbar = nullptr;
+    HWND client = nullptr;
+    HWND splitter = nullptr;
+    HWND input = nullptr;
+    HWND bar = nullptr;
+    HWND output = nullptr;
+    HWND decode = nullptr;
+    HWND copy = nullptr;
+};
+// Reads the tree; on a difference from the expected structure returns nothing and says why.
+std::optional<MainWindowTree> readTree(HWND main, std::string& why);
+
+// Real input through SendInput; the target must be in the foreground.
+bool bringToForeground(HWND window, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+void keyDown(WORD vk);
+void keyUp(WORD vk);
+// A key tap with modifiers held around it (VK_CONTROL, VK_SHIFT, VK_MENU).
+void tapKey(WORD vk, std::initializer_list<WORD> modifiers = {});
+// Typed characters as the keyboard's Unicode packets (KEYEVENTF_UNICODE).
+void typeText(std::wstring_view text);
+// Moves the pointer to a screen point with an absolute SendInput move; true when it got there.
+bool moveMouseTo(POINT screen);
+void mouseButton(DWORD downOrUpFlag);
+void leftClickAt(POINT screen);
+
+// A marker through the input queue: once the GUI thread has seen it, it has handled
+// every input event sent before. The marker is a move of the pointer to a spot over
+// the main window's client area that shows nothing clickable (the left margin); it
+// is seen when the program's message loop answers, after the move, a message sent
+// through the same thread. Returns false on timeout.
+bool flushInput(const MainWindowTree& tree);
+
+// Clipboard helpers of the driver's own.
+class ClipboardHold {
+public:
+    // Opens the clipboard for the driver (with a window of the driver's own thread).
+    explicit ClipboardHold(HWND owner);
+    ~ClipboardHold();
+    ClipboardHold(const ClipboardHold&) = delete;
+    ClipboardHold& operator=(const ClipboardHold&) = delete;
+    bool open() const { return open_; }
+
+private:
+    bool open_ = false;
+};
+// CF_UNICODETEXT as stored: every unit of the block up to and including the first zero.
+std::optional<std::wstring> clipboardUnicodeText(HWND owner, size_t* blockBytes = nullptr);
+// Empties the clipboard and puts one byte string under `format`, and optionally a text.
+bool putOnClipboard(HWND owner, UINT format, const std::string& bytes);
+std::optional<std::string> clipboardBytes(HWND owner, UINT format);
+// Waits until nobody has had the clipboard open for a while: under Wine the desktop
+// process reads the clipboard after each change to pass it on to X, and a copy that
+// ran meanwhile would find it open.
+void settleClipboard();
+// What the clipboard holds, for messages: its formats and its owner's process.
+std::string describeClipboard(HWND owner);
+// A hidden window of the driver's own thread to open the clipboard with.
+HWND driverWindow();
+
+// The directory holding the driver exe, with a trailing backslash.
+std::wstring driverDirectory();
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view utf16);
+// For messages of failed checks: the UTF-16 units in hex.
+std::string unitsOf(std::wstring_view text);
+
+}  // namespace vornelix::e2e

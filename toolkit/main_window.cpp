@@ -1,0 +1,394 @@
+#include "toolkit/main_window.h"
+
+#include <commctrl.h>
+
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "toolkit/first_window.h"
+#include "toolkit/font.h"
+#include "toolkit/gui_queue.h"
+#include "toolkit/push_button.h"
+#include "toolkit/splitter.h"
+#include "toolkit/text_edit.h"
+
+namespace vornelix::toolkit {
+
+namespace {
+
+constexpr int firstControlId = 100;
+
+HMENU menuId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+
+Error failed(const char* what) { return Error{std::string(what) + " failed: Error " + std::to_string(GetLastError())}; }
+
+layout::Size outerSizeOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+layout::Size clientSizeOf(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return {r.right, r.bottom};
+}
+
+}  // namespace
+
+MainWindow::~MainWindow() {
+    // Before the controls go: their windows reach them while being destroyed.
+    window_.reset();
+}
+
+std::optional<Error> MainWindow::build(MainWindowDesc desc) {
+    if (auto error = prepareFirstWindow()) return error;
+    if (auto error = createFrame()) return error;
+    if (desc.layout.margin > 0) margin96_ = desc.layout.margin;
+    if (desc.layout.spacing > 0) spacing96_ = desc.layout.spacing;
+
+    for (ElementDesc& child : desc.children) {
+        std::unique_ptr<Control> built;
+        if (auto error = buildElement(child, client_, built)) return error;
+        built->applyDpi(dpi_);  // put into its container: the font once more
+        items_.push_back(std::move(built));
+    }
+
+    if (desc.size.width > 0 && desc.size.height > 0) {
+        layout::Size wanted{layout::scale(desc.size.width, dpi_), layout::scale(desc.size.height, dpi_)};
+        layout::Size outer = layout::raiseToMinimum(wanted, outerMinimumSize());
+        RECT r{};
+        GetWindowRect(hwnd_, &r);
+        if (!MoveWindow(hwnd_, r.left, r.top, outer.width, outer.height, TRUE)) return failed("MoveWindow");
+    }
+
+    if (auto error = setBoxText(hwnd_, desc.title)) return error;
+    for (auto& item : items_) {
+        if (auto error = item->applyFixedSettings()) return error;
+    }
+    held_ = false;
+
+    DrawMenuBar(hwnd_);
+    ShowWindow(hwnd_, SW_SHOWNA);
+    shown_ = true;
+
+    // The first pass: the window first grows to what its contents need.
+    layout::Size client = clientSizeOf(hwnd_);
+    layout::Size least = contentsMinimum();
+    if (client.width < least.width || client.height < least.height) {
+        layout::Size outer = layout::raiseToMinimum(outerSizeOf(hwnd_), outerMinimumSize());
+        SetWindowPos(hwnd_, nullptr, 0, 0, outer.width, outer.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    layoutNow();
+    return std::nullopt;
+}
+
+std::optional<Error> MainWindow::createFrame() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    HWND created = CreateWindowExW(WS_EX_CONTROLPARENT, mainWindowClass, nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                   instance, this);
+    if (!created) return failed("CreateWindowEx(main window)");
+    window_.reset(created);
+    // A process default layout of right-to-left would mirror the window.
+    LONG_PTR exStyle = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+    if (exStyle & WS_EX_LAYOUTRTL) SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle & ~WS_EX_LAYOUTRTL);
+    dpi_ = windowDpi(hwnd_);
+
+    layout::Size client = clientSizeOf(hwnd_);
+    if (!CreateWindowExW(WS_EX_CONTROLPARENT, clientClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                         client.width, client.height, hwnd_, menuId(allocateId(nullptr)), instance, this))
+        return failed("CreateWindowEx(client)");
+
+    HMENU menu = CreateMenu();
+    if (!menu) return failed("CreateMenu");
+    if (!SetMenu(hwnd_, menu)) {
+        Error error = failed("SetMenu");
+        DestroyMenu(menu);
+        return error;
+    }
+
+    toolBar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD, 0, 0, 0, 0, hwnd_,
+                               menuId(allocateId(nullptr)), instance, nullptr);
+    if (!toolBar_) return failed("CreateWindowEx(ToolbarWindow32)");
+    SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | SBARS_SIZEGRIP | SBARS_TOOLTIPS, 0, 0, 0, 0,
+                                 hwnd_, menuId(allocateId(nullptr)), instance, nullptr);
+    if (!statusBar_) return failed("CreateWindowEx(msctls_statusbar32)");
+    return std::nullopt;
+}
+
+std::optional<Error> MainWindow::buildElement(ElementDesc& desc, HWND parent, std::unique_ptr<Control>& built) {
+    if (auto* box = std::get_if<TextEditDesc>(&desc)) {
+        auto edit = std::make_unique<TextEdit>(box->readOnly);
+        int id = allocateId(edit.get());
+        if (auto error = edit->create(parent, id, box->slot)) return error;
+        built = std::move(edit);
+    } else if (auto* button = std::get_if<PushButtonDesc>(&desc)) {
+        auto push = std::make_unique<PushButton>(std::move(button->label), std::move(button->onPress));
+        int id = allocateId(push.get());
+        if (auto error = push->create(parent, id)) return error;
+        built = std::move(push);
+    } else if (auto* split = std::get_if<SplitterDesc>(&desc)) {
+        auto splitter = std::make_unique<Splitter>(*this, split->barWidth > 0 ? split->barWidth : layout::splitterBar96);
+        int id = allocateId(splitter.get());
+        if (auto error = splitter->create(parent, id)) return error;
+        for (ElementDesc& child : split->children) {
+            std::unique_ptr<Control> pane;
+            if (auto error = buildElement(child, splitter->hwnd(), pane)) return error;
+            if (auto error = splitter->addPane(std::move(pane), dpi_)) return error;
+        }
+        if (splitter->panes().size() != 2) return Error{"a splitter holds two panes"};
+        built = std::move(splitter);
+    }
+    return std::nullopt;
+}
+
+void MainWindow::applyBoundsAtMinimum() {
+    if (gone_) return;
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    layout::Size outer = layout::raiseToMinimum({r.right - r.left, r.bottom - r.top}, outerMinimumSize());
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, outer.width, outer.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::vector<layout::BoxItem> MainWindow::boxItems() {
+    std::vector<layout::BoxItem> boxItems;
+    boxItems.reserve(items_.size());
+    for (auto& item : items_) boxItems.push_back({item->sizeHints(dpi_)});
+    return boxItems;
+}
+
+layout::Size MainWindow::contentsMinimum() {
+    return layout::boxMinimumSize(margin(), spacing(), boxItems());
+}
+
+layout::Size MainWindow::outerMinimumSize() {
+    return layout::outerMinimum(contentsMinimum(), outerSizeOf(hwnd_), clientSizeOf(hwnd_));
+}
+
+int MainWindow::allocateId(Control* control) {
+    byId_.push_back(control);
+    return firstControlId + static_cast<int>(byId_.size()) - 1;
+}
+
+Control* MainWindow::controlById(int id) const {
+    if (id < firstControlId || id - firstControlId >= static_cast<int>(byId_.size())) return nullptr;
+    return byId_[static_cast<std::size_t>(id - firstControlId)];
+}
+
+void MainWindow::forwardCommand(WPARAM wParam, LPARAM lParam) {
+    // IDOK and IDCANCEL, which the dialog keyboard handling sends for Enter and
+    // Escape, name no control of ours and so do nothing.
+    Control* control = controlById(LOWORD(wParam));
+    if (!control) return;
+    if (lParam && reinterpret_cast<HWND>(lParam) != control->hwnd()) return;
+    control->onCommand(HIWORD(wParam));
+}
+
+std::optional<LRESULT> MainWindow::forwardColor(WPARAM wParam, LPARAM lParam) {
+    HWND child = reinterpret_cast<HWND>(lParam);
+    Control* control = controlById(GetDlgCtrlID(child));
+    if (!control || control->hwnd() != child) return std::nullopt;
+    return control->onColor(reinterpret_cast<HDC>(wParam));
+}
+
+bool MainWindow::canLayout() const {
+    // A minimised window has no client area; laying it out would squeeze the panes.
+    return hwnd_ && shown_ && !held_ && !stopped_ && !gone_ && IsWindowVisible(hwnd_) && !IsIconic(hwnd_);
+}
+
+void MainWindow::requestLayout() {
+    if (!canLayout()) return;
+    if (sizing_) {
+        // The system's next sizing step waits until this size is laid out.
+        layoutNow();
+    } else {
+        pending_ = true;
+    }
+}
+
+void MainWindow::applyPendingLayout() {
+    if (pending_) layoutNow();
+}
+
+void MainWindow::layoutNow() {
+    pending_ = false;
+    if (!canLayout()) return;
+    LayoutPass pass = computeLayout();
+    for (const auto& group : pass.groups) {
+        // When the system cannot move the controls, the rest of the pass is dropped.
+        HDWP batch = BeginDeferWindowPos(static_cast<int>(group.size()));
+        for (const Placement& p : group) {
+            if (!batch) return;
+            batch = DeferWindowPos(batch, p.window, nullptr, p.rect.x, p.rect.y, p.rect.width, p.rect.height,
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (!batch || !EndDeferWindowPos(batch)) return;
+    }
+    giveFirstFocus();
+}
+
+LayoutPass MainWindow::computeLayout() {
+    LayoutPass pass;
+    layout::Size client = clientSizeOf(client_);
+    std::vector<layout::Rect> rects = layout::layoutVerticalBox({client, margin(), spacing()}, boxItems());
+    std::vector<Placement>& box = pass.groups.emplace_back();
+    for (std::size_t i = 0; i < items_.size(); ++i) box.push_back({items_[i]->hwnd(), rects[i]});
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        items_[i]->layoutInside({rects[i].width, rects[i].height}, dpi_, pass);
+    }
+    return pass;
+}
+
+void MainWindow::giveFirstFocus() {
+    HWND focus = GetFocus();
+    if (focus && focus != hwnd_ && IsChild(hwnd_, focus)) return;
+    HWND target = nullptr;
+    EnumChildWindows(
+        client_,
+        [](HWND child, LPARAM found) -> BOOL {
+            if (IsWindowVisible(child) && IsWindowEnabled(child) && (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP)) {
+                *reinterpret_cast<HWND*>(found) = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&target));
+    if (!target) return;
+    SetFocus(target);
+    if (GetFocus() != target) return;
+    if (TextEdit::fromHwnd(target)) {
+        queueWorkAfter(1, [target] {
+            if (GetFocus() == target) SendMessageW(target, EM_SETSEL, 0, -1);
+        });
+    }
+}
+
+void MainWindow::onActivate(bool active) {
+    if (!active) {
+        HWND focus = GetFocus();
+        rememberedFocus_ = (focus && IsChild(hwnd_, focus)) ? focus : nullptr;
+        return;
+    }
+    // Unlike the default processing, the main window itself never takes the focus.
+    if (rememberedFocus_ && IsChild(hwnd_, rememberedFocus_)) SetFocus(rememberedFocus_);
+}
+
+void MainWindow::onDpiChanged(int dpi, const RECT& suggested) {
+    held_ = true;
+    dpi_ = dpi;
+    for (auto& item : items_) item->applyDpi(dpi_);
+    held_ = false;
+    requestLayout();
+    // The panes keep their pixel widths: the split is not set again.
+    layout::Size wanted{suggested.right - suggested.left, suggested.bottom - suggested.top};
+    layout::Size outer = layout::raiseToMinimum(wanted, outerMinimumSize());
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.width, outer.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::resizeFrameChildren(int width, int height) {
+    MoveWindow(client_, 0, 0, width, height, TRUE);
+    // Hidden throughout, both bars keep the client area's width.
+    SendMessageW(toolBar_, TB_AUTOSIZE, 0, 0);
+    SendMessageW(statusBar_, WM_SIZE, 0, 0);
+}
+
+LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->gone_ = true;
+        self->window_.release();  // the system has destroyed it
+        self->hwnd_ = nullptr;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    return self->handle(msg, wParam, lParam);
+}
+
+LRESULT MainWindow::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SIZE:
+        if (client_) resizeFrameChildren(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_GETMINMAXINFO:
+        if (shown_ && !gone_) {
+            layout::Size least = outerMinimumSize();
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {least.width, least.height};
+            return 0;
+        }
+        break;
+    case WM_ENTERSIZEMOVE:
+        sizing_ = true;
+        return 0;
+    case WM_EXITSIZEMOVE:
+        sizing_ = false;
+        return 0;
+    case WM_DPICHANGED:
+        onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_ACTIVATE:
+        onActivate(LOWORD(wParam) != WA_INACTIVE);
+        return 0;
+    case WM_COMMAND:
+        forwardCommand(wParam, lParam);
+        return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        if (auto answer = forwardColor(wParam, lParam)) return *answer;
+        break;
+    case WM_CLOSE:
+        // Nothing is asked and nothing can cancel it.
+        stopped_ = true;
+        pending_ = false;
+        DestroyWindow(hwnd_);
+        return 0;
+    case WM_DESTROY:
+        // No WM_QUIT: the message loop sees the window gone and ends by itself.
+        gone_ = true;
+        return 0;
+    }
+    return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::clientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->client_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->client_ = nullptr;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    return self->handleClient(msg, wParam, lParam);
+}
+
+LRESULT MainWindow::handleClient(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SIZE:
+        requestLayout();
+        return 0;
+    case WM_COMMAND:
+        forwardCommand(wParam, lParam);
+        return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        if (auto answer = forwardColor(wParam, lParam)) return *answer;
+        break;
+    }
+    return DefWindowProcW(client_, msg, wParam, lParam);
+}
+
+}  // namespace vornelix::toolkit
