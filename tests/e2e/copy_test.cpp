@@ -164,7 +164,9 @@ TEST(CopyError, WhileAnotherProgramHoldsTheClipboardOneEntryAndAMessageBox) {
         EXPECT_TRUE(std::regex_match(narrow(text), std::regex("Copy error: OpenClipboard(: Error [1-9][0-9]*)?")))
             << narrow(text);
 
-        // The entry is written before the box is shown.
+        // The entry is written, in one write, before the box is shown; the driver's reader
+        // thread passes it on a moment later.
+        ASSERT_TRUE(s.child->waitForErrorOutput([](const std::string& text) { return !text.empty(); }, 5s));
         const std::string written = s.child->errorOutput();
         const std::regex entry(
             "(\\d{4})/(\\d{2})/(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2}) Copy error: OpenClipboard(: Error [1-9][0-9]*)?\n"

@@ -8,6 +8,9 @@ set -euo pipefail
 winenv=$1 state=$2 driver=$3 shots=$4
 mkdir -p "$shots" "$state"
 trap '"$winenv" stop "$state" >/dev/null 2>&1 || true' EXIT
+# Wine takes the pointer only over its desktop window, and X starts the pointer at the
+# centre of the screen: a screen this size has its centre inside both desktops below.
+export VORNELIX_XVFB_SCREEN=1600x1200x24
 "$winenv" start "$state" 96 144
 
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }

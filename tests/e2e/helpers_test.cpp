@@ -30,11 +30,15 @@ struct Fixture {
 TEST(Helpers, PressTypeReadStandardErrorAndExitStatus) {
     Fixture f;
     ASSERT_TRUE(startFixture(f));
+    // The press is followed to its end, so its output is written; the driver's reader
+    // thread may take a moment to pass it on.
+    auto errorOutputIs = [&](const std::string& expected) {
+        return f.child->waitForErrorOutput([&](const std::string& text) { return text == expected; }, 5s);
+    };
     ASSERT_TRUE(pressWithMouse(f.tree, f.tree.decode));
-    // The press is followed to its end: its output is there without waiting.
-    EXPECT_EQ(f.child->errorOutput(), "pressed 1\n");
+    EXPECT_TRUE(errorOutputIs("pressed 1\n")) << f.child->errorOutput();
     ASSERT_TRUE(pressWithSpace(f.tree, f.tree.decode));
-    EXPECT_EQ(f.child->errorOutput(), "pressed 1\npressed 2\n");
+    EXPECT_TRUE(errorOutputIs("pressed 1\npressed 2\n")) << f.child->errorOutput();
 
     tapKey(VK_TAB);
     ASSERT_TRUE(waitForFocus(f.tree, f.tree.input));

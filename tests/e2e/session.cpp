@@ -87,7 +87,15 @@ static ::testing::AssertionResult followPress(const MainWindowTree& tree, HWND b
 }
 
 ::testing::AssertionResult pressWithMouse(const MainWindowTree& tree, HWND button) {
-    if (!moveMouseTo(centreOf(button))) return ::testing::AssertionFailure() << "pointer did not reach the button";
+    const POINT target = centreOf(button);
+    if (!moveMouseTo(target)) {
+        POINT now{};
+        GetCursorPos(&now);
+        return ::testing::AssertionFailure() << "pointer did not reach the button at " << target.x << "," << target.y
+                                             << " but is at " << now.x << "," << now.y << " on a virtual screen of "
+                                             << GetSystemMetrics(SM_CXVIRTUALSCREEN) << "x"
+                                             << GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    }
     return followPress(
         tree, button, [] { mouseButton(MOUSEEVENTF_LEFTDOWN); }, [] { mouseButton(MOUSEEVENTF_LEFTUP); });
 }
