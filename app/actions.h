@@ -8,7 +8,8 @@ namespace vornelix {
 // Decodes the input box's text into the output box.
 void onDecodeClicked(const toolkit::TextEditHandle& inTE, const toolkit::TextEditHandle& outTE);
 
-// Puts the output box's text on the clipboard; a failure ends the process with status 1.
+// Puts the output box's text on the clipboard. A failure is logged and shown in a
+// message box; the program goes on with both texts as they were.
 void onCopyClicked(const toolkit::TextEditHandle& outTE);
 
 }  // namespace vornelix
