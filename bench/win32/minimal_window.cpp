@@ -1,5 +1,10 @@
 // The yardstick for start-up time: a window class, one window shown, a message loop.
+// Built a second time with the program's manifest and its common-controls set-up, to
+// show what of vornelix's start-up those two cost alone.
 #include <windows.h>
+#ifdef VORNELIX_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -14,6 +19,11 @@ LRESULT CALLBACK minimalProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }  // namespace
 
 int main() {
+#ifdef VORNELIX_COMMON_CONTROLS
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_TAB_CLASSES |
+                                                       ICC_PROGRESS_CLASS | ICC_LINK_CLASS};
+    InitCommonControlsEx(&controls);
+#endif
     WNDCLASSW wc{};
     wc.lpfnWndProc = minimalProc;
     wc.hInstance = GetModuleHandleW(nullptr);
