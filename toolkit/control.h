@@ -57,4 +57,19 @@ protected:
     HWND hwnd_ = nullptr;
 };
 
+// The object behind a window of one of our classes: its creation parameter, kept with
+// the window from WM_NCCREATE, where `field` gets the window, until WM_NCDESTROY.
+template <class T, class Owner>
+T* windowObject(HWND hwnd, UINT msg, LPARAM lParam, HWND Owner::*field) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<T*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->*field = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        return self;
+    }
+    auto* self = reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    return self;
+}
+
 }  // namespace vornelix::toolkit

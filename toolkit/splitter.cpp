@@ -128,13 +128,7 @@ void Splitter::endDrag() {
 }
 
 LRESULT CALLBACK Splitter::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<Splitter*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<Splitter*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    auto* self = windowObject<Splitter>(hwnd, msg, lParam, &Splitter::hwnd_);
     if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     return self->handle(msg, wParam, lParam);
 }
@@ -153,13 +147,7 @@ LRESULT Splitter::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK Splitter::barProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<Splitter*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->bar_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<Splitter*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    auto* self = windowObject<Splitter>(hwnd, msg, lParam, &Splitter::bar_);
     if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     return self->handleBar(msg, wParam, lParam);
 }

@@ -389,14 +389,20 @@ bool moveMouseTo(POINT screen) {
     in.mi.dx = static_cast<LONG>((static_cast<long long>(screen.x - left) * 65536 + width - 1) / width);
     in.mi.dy = static_cast<LONG>((static_cast<long long>(screen.y - top) * 65536 + height - 1) / height);
     in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-    SendInput(1, &in, sizeof in);
     POINT now{};
-    return waitUntil(
-        [&] {
-            GetCursorPos(&now);
-            return now.x == screen.x && now.y == screen.y;
-        },
-        std::chrono::milliseconds(500), std::chrono::milliseconds(1));
+    auto there = [&] {
+        GetCursorPos(&now);
+        return now.x == screen.x && now.y == screen.y;
+    };
+    // Under Wine the X server's own report of an earlier move can still arrive and put
+    // the pointer back where it was: the pointer counts as there once it stays.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SendInput(1, &in, sizeof in);
+        if (!waitUntil(there, std::chrono::milliseconds(500), std::chrono::milliseconds(1))) continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (there()) return true;
+    }
+    return false;
 }
 
 void mouseButton(DWORD downOrUpFlag) {

@@ -77,7 +77,15 @@ static ::testing::AssertionResult followPress(const MainWindowTree& tree, HWND b
     down();
     if (!waitUntil([&] { return capture() == button; }, 5s, 1ms)) {
         up();
-        return ::testing::AssertionFailure() << "the button did not take the press (no capture)";
+        POINT at{};
+        GetCursorPos(&at);
+        const HWND under = WindowFromPoint(at);
+        return ::testing::AssertionFailure()
+               << "the button did not take the press (no capture); pointer at " << at.x << "," << at.y << " over "
+               << narrow(classOf(under)) << (under == button ? " (the button)" : "") << "; foreground "
+               << (GetForegroundWindow() == tree.main ? "the main window" : narrow(classOf(GetForegroundWindow())))
+               << "; focus on " << narrow(classOf(focusOf(thread)))
+               << "; hung: " << IsHungAppWindow(tree.main);
     }
     up();
     if (!waitUntil([&] { return capture() != button; }, 5s, 1ms))
