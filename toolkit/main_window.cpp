@@ -178,20 +178,22 @@ Control* MainWindow::controlById(int id) const {
     return byId_[static_cast<std::size_t>(id - firstControlId)];
 }
 
-void MainWindow::forwardCommand(WPARAM wParam, LPARAM lParam) {
-    // IDOK and IDCANCEL, which the dialog keyboard handling sends for Enter and
-    // Escape, name no control of ours and so do nothing.
-    Control* control = controlById(LOWORD(wParam));
-    if (!control) return;
-    if (lParam && reinterpret_cast<HWND>(lParam) != control->hwnd()) return;
-    control->onCommand(HIWORD(wParam));
-}
-
-std::optional<LRESULT> MainWindow::forwardColor(WPARAM wParam, LPARAM lParam) {
-    HWND child = reinterpret_cast<HWND>(lParam);
-    Control* control = controlById(GetDlgCtrlID(child));
-    if (!control || control->hwnd() != child) return std::nullopt;
-    return control->onColor(reinterpret_cast<HDC>(wParam));
+std::optional<LRESULT> MainWindow::forwardFromChild(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) {
+        // IDOK and IDCANCEL, which the dialog keyboard handling sends for Enter and
+        // Escape, name no control of ours and so do nothing.
+        Control* control = controlById(LOWORD(wParam));
+        if (control && (!lParam || reinterpret_cast<HWND>(lParam) == control->hwnd()))
+            control->onCommand(HIWORD(wParam));
+        return 0;
+    }
+    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORSTATIC) {
+        HWND child = reinterpret_cast<HWND>(lParam);
+        Control* control = controlById(GetDlgCtrlID(child));
+        if (!control || control->hwnd() != child) return std::nullopt;
+        return control->onColor(reinterpret_cast<HDC>(wParam));
+    }
+    return std::nullopt;
 }
 
 bool MainWindow::canLayout() const {
@@ -309,6 +311,7 @@ LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 }
 
 LRESULT MainWindow::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (auto answer = forwardFromChild(msg, wParam, lParam)) return *answer;
     switch (msg) {
     case WM_SIZE:
         if (client_) resizeFrameChildren(LOWORD(lParam), HIWORD(lParam));
@@ -332,13 +335,6 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         onActivate(LOWORD(wParam) != WA_INACTIVE);
         return 0;
-    case WM_COMMAND:
-        forwardCommand(wParam, lParam);
-        return 0;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-        if (auto answer = forwardColor(wParam, lParam)) return *answer;
-        break;
     case WM_CLOSE:
         // Nothing is asked and nothing can cancel it.
         stopped_ = true;
@@ -364,17 +360,11 @@ LRESULT CALLBACK MainWindow::clientProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 }
 
 LRESULT MainWindow::handleClient(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (auto answer = forwardFromChild(msg, wParam, lParam)) return *answer;
     switch (msg) {
     case WM_SIZE:
         requestLayout();
         return 0;
-    case WM_COMMAND:
-        forwardCommand(wParam, lParam);
-        return 0;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-        if (auto answer = forwardColor(wParam, lParam)) return *answer;
-        break;
     }
     return DefWindowProcW(client_, msg, wParam, lParam);
 }

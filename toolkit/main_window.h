@@ -53,9 +53,10 @@ public:
     int allocateId(Control* control);
     Control* controlById(int id) const;
 
-    // What a container receives from its children, handed to the child's object.
-    void forwardCommand(WPARAM wParam, LPARAM lParam);
-    std::optional<LRESULT> forwardColor(WPARAM wParam, LPARAM lParam);
+    // What a container receives from its children (WM_COMMAND, WM_CTLCOLOREDIT,
+    // WM_CTLCOLORSTATIC), handed to the child's object; the answer, or nothing for
+    // a message that goes to the default processing.
+    std::optional<LRESULT> forwardFromChild(UINT msg, WPARAM wParam, LPARAM lParam);
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK clientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -134,15 +134,7 @@ LRESULT CALLBACK Splitter::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 }
 
 LRESULT Splitter::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_COMMAND:
-        owner_.forwardCommand(wParam, lParam);
-        return 0;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-        if (auto answer = owner_.forwardColor(wParam, lParam)) return *answer;
-        break;
-    }
+    if (auto answer = owner_.forwardFromChild(msg, wParam, lParam)) return *answer;
     return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
