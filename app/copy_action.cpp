@@ -6,7 +6,7 @@
 #include "app/actions.h"
 #include "app/log.h"
 #include "toolkit/clipboard.h"
-#include "toolkit/utf.h"
+#include "portable/utf.h"
 
 namespace vornelix {
 

@@ -1,9 +1,7 @@
 #include "app/decode.h"
 
-#include <utility>
-
-#include "app/hex.h"
-#include "app/text.h"
+#include "portable/hex.h"
+#include "portable/text.h"
 
 namespace vornelix {
 
@@ -23,8 +21,8 @@ std::string decodeText(std::string_view input)
 {
     // The constant pattern always compiles.
     const PatternResult compiled = Pattern::compile(escapePattern);
-    std::string replaced = RegexReplaceWithACallback(*compiled.pattern, input, decodeEscapeMatch);
-    return replaceAll(std::move(replaced), "+", " ");
+    const std::string replaced = RegexReplaceWithACallback(*compiled.pattern, input, decodeEscapeMatch);
+    return replaceAll(replaced, "+", " ");
 }
 
 }  // namespace vornelix

@@ -1,11 +1,11 @@
 #include "app/log.h"
 
-#include <cstdio>
-#include <ctime>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <ctime>
 #include <unistd.h>
 #endif
 
@@ -13,31 +13,18 @@ namespace vornelix {
 
 LocalTime localNow()
 {
+#ifdef _WIN32
+    // The system's own zone: the C runtime's localtime would follow TZ instead.
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+#else
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
-#ifdef _WIN32
-    localtime_s(&parts, &now);
-#else
     localtime_r(&now, &parts);
-#endif
     return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                      parts.tm_hour, parts.tm_min, parts.tm_sec};
-}
-
-std::string formatLogEntry(const LocalTime& when, std::string_view message)
-{
-    // Room for any int in every field, so nothing is ever cut off.
-    char stamp[96];
-    const int length = std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d ", when.year,
-                                     when.month, when.day, when.hour, when.minute, when.second);
-    std::string entry;
-    entry.reserve(static_cast<std::size_t>(length) + message.size() + 1);
-    entry.append(stamp, static_cast<std::size_t>(length));
-    entry.append(message);
-    if (message.empty() || message.back() != '\n') {
-        entry.push_back('\n');
-    }
-    return entry;
+#endif
 }
 
 void writeLogEntry(std::string_view message)

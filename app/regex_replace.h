@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/regex_engine.h"
+#include "portable/regex_engine.h"
 
 namespace vornelix {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/decode.h"
-#include "app/regex_engine.h"
+#include "portable/regex_engine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "toolkit/stack_dump.h"
-#include "toolkit/utf.h"
+#include "portable/utf.h"
 
 namespace vornelix::toolkit {
 namespace {

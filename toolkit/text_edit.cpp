@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "toolkit/font.h"
-#include "toolkit/utf.h"
+#include "portable/utf.h"
 
 namespace vornelix::toolkit {
 

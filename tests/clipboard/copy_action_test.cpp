@@ -13,7 +13,7 @@
 #include "clipboard_helpers.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/text_edit.h"
-#include "toolkit/utf.h"
+#include "portable/utf.h"
 
 namespace vornelix {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/utf.h"
+#include "portable/utf.h"
 
 namespace vornelix {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "toolkit/clipboard.h"
 #include "toolkit/stack_dump.h"
-#include "toolkit/utf.h"
+#include "portable/utf.h"
 
 namespace vornelix::toolkit {
 namespace {

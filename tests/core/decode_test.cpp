@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "toolkit/utf.h"
+#include "portable/utf.h"
 
 namespace vornelix {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/hex.h"
+#include "portable/hex.h"
 
 #include <gtest/gtest.h>
 

@@ -55,6 +55,37 @@ TEST(LocalNowTest, FieldsAreInRange)
     EXPECT_LE(now.second, 60);
 }
 
+#ifdef _WIN32
+// The stamp follows the system's zone, not the C runtime's TZ variable, which the
+// program does not read.
+TEST(LocalNowTest, IgnoresTheTzVariable)
+{
+    // Thirteen hours east and eleven west: at least one is far from any system zone.
+    for (const char* zone : {"VXA-13", "VXB+11"}) {
+        ASSERT_EQ(_putenv_s("TZ", zone), 0);
+        _tzset();
+        SYSTEMTIME before{};
+        SYSTEMTIME after{};
+        LocalTime now{};
+        // Read until both clocks are seen within one second.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            GetLocalTime(&before);
+            now = localNow();
+            GetLocalTime(&after);
+            if (before.wSecond == after.wSecond) break;
+        }
+        EXPECT_EQ(now.year, before.wYear) << zone;
+        EXPECT_EQ(now.month, before.wMonth) << zone;
+        EXPECT_EQ(now.day, before.wDay) << zone;
+        EXPECT_EQ(now.hour, before.wHour) << zone;
+        EXPECT_EQ(now.minute, before.wMinute) << zone;
+        EXPECT_EQ(now.second, before.wSecond) << zone;
+    }
+    _putenv_s("TZ", "");
+    _tzset();
+}
+#endif
+
 // Runs write with standard error pointed at a pipe and returns what came out.
 template <class Write>
 std::string captureStandardError(Write write)

@@ -1,4 +1,4 @@
-#include "app/regex_engine.h"
+#include "portable/regex_engine.h"
 
 #include <gtest/gtest.h>
 

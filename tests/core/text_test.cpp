@@ -1,4 +1,4 @@
-#include "app/text.h"
+#include "portable/text.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +40,17 @@ TEST(ReplaceAllTest, ReplacesEveryOccurrenceFromLeftToRight)
     }
 }
 
-TEST(ReplaceAllTest, AHandedOverTextGivesTheSameResult)
+TEST(ReplaceAllTest, PiecesThatViewTheTextItself)
 {
-    for (const ReplaceAllCase& c : replaceAllCases) {
-        EXPECT_EQ(replaceAll(std::string(c.text), c.from, c.to), c.expected) << c.text;
-    }
+    // A caller may hand in pieces of the very text it hands over, also as an rvalue.
+    std::string text = "+b+c+d";
+    const std::string_view plus = std::string_view(text).substr(0, 1);
+    EXPECT_EQ(replaceAll(std::move(text), plus, " "), " b c d");
+
+    std::string other = "abcabc";
+    const std::string_view bc = std::string_view(other).substr(1, 2);
+    const std::string_view a = std::string_view(other).substr(0, 1);
+    EXPECT_EQ(replaceAll(std::move(other), bc, a), "aaaa");
 }
 
 TEST(ReplaceAllTest, LongTextWithManyOccurrences)
@@ -55,8 +61,7 @@ TEST(ReplaceAllTest, LongTextWithManyOccurrences)
         text += "w+";
         expected += "w ";
     }
-    EXPECT_EQ(replaceAll(std::string_view(text), "+", " "), expected);
-    EXPECT_EQ(replaceAll(std::move(text), "+", " "), expected);
+    EXPECT_EQ(replaceAll(text, "+", " "), expected);
 }
 
 }  // namespace

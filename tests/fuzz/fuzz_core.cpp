@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "app/decode.h"
-#include "app/regex_engine.h"
-#include "toolkit/utf.h"
+#include "portable/regex_engine.h"
+#include "portable/utf.h"
 
 namespace {
 

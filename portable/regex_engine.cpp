@@ -1,9 +1,9 @@
-#include "app/regex_engine.h"
+#include "portable/regex_engine.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "toolkit/utf.h"
+#include "portable/utf.h"
 
 namespace vornelix {
 namespace {

@@ -1,4 +1,4 @@
-#include "toolkit/utf.h"
+#include "portable/utf.h"
 
 #include <cstdint>
 
