@@ -7,13 +7,24 @@
 set -euo pipefail
 winenv=$1 state=$2 driver=$3 shots=$4
 mkdir -p "$shots" "$state"
+# Wine reads a drive path without a root ("Z:build\x") as relative to the drive's
+# current folder: the paths handed to Windows programs must be absolute.
+state=$(cd "$state" && pwd)
+shots=$(cd "$shots" && pwd)
+case $driver in /*) ;; *) driver=$(cd "$(dirname "$driver")" && pwd)/$(basename "$driver") ;; esac
 trap '"$winenv" stop "$state" >/dev/null 2>&1 || true' EXIT
 # Wine takes the pointer only over its desktop window, and X starts the pointer at the
 # centre of the screen: a screen this size has its centre inside both desktops below.
 export VORNELIX_XVFB_SCREEN=1600x1200x24
 "$winenv" start "$state" 96 144
 
-winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+winpath() { # absolute Unix path: the same path on Wine's drive Z:
+  local p=$1
+  case $p in
+    /*) echo "Z:${p//\//\\}" ;;
+    *) echo "framed: not an absolute path: $p" >&2; return 1 ;;
+  esac
+}
 
 failed=0
 for dpi in 96 144; do
