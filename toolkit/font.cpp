@@ -57,6 +57,16 @@ void applyDefaultFont(HWND window, int dpi) {
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont(dpi)), 1);
 }
 
+std::optional<LRESULT> answerFontMessage(HWND window, HFONT& font, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SETFONT) {
+        font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    }
+    if (msg == WM_GETFONT) return reinterpret_cast<LRESULT>(font);
+    return std::nullopt;
+}
+
 layout::DialogBaseUnits defaultDialogBaseUnits(HWND window, int dpi) {
     static std::map<int, layout::DialogBaseUnits> measured;
     if (auto found = measured.find(dpi); found != measured.end()) return found->second;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "toolkit/layout.h"
 
 namespace vornelix::toolkit {
@@ -20,6 +22,10 @@ HFONT defaultFont(int dpi);
 
 // WM_SETFONT with the default font for dpi, redrawing.
 void applyDefaultFont(HWND window, int dpi);
+
+// WM_SETFONT and WM_GETFONT for a window of our own classes, whose font is kept in
+// `font`: DefWindowProc stores none. Nothing for any other message.
+std::optional<LRESULT> answerFontMessage(HWND window, HFONT& font, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Measured once per DPI on a DC of window; failed measurements give zeros.
 layout::DialogBaseUnits defaultDialogBaseUnits(HWND window, int dpi);

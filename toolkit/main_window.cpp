@@ -49,10 +49,11 @@ std::optional<Error> MainWindow::build(MainWindowDesc desc) {
     if (desc.layout.spacing > 0) spacing96_ = desc.layout.spacing;
 
     for (ElementDesc& child : desc.children) {
-        std::unique_ptr<Control> built;
-        if (auto error = buildElement(child, client_, built)) return error;
-        built->applyDpi(dpi_);  // put into its container: the font once more
-        items_.push_back(std::move(built));
+        // Ours before its window exists: when the building fails, the windows live
+        // on until this object goes, and must not reach a freed one meanwhile.
+        Control& item = *items_.emplace_back(makeControl(child));
+        if (auto error = buildElement(child, client_, item)) return error;
+        item.applyDpi(dpi_);  // put into its container: the font once more
     }
 
     if (desc.size.width > 0 && desc.size.height > 0) {
@@ -95,11 +96,13 @@ std::optional<Error> MainWindow::createFrame() {
     LONG_PTR exStyle = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
     if (exStyle & WS_EX_LAYOUTRTL) SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle & ~WS_EX_LAYOUTRTL);
     dpi_ = windowDpi(hwnd_);
+    applyDefaultFont(hwnd_, dpi_);
 
     layout::Size client = clientSizeOf(hwnd_);
     if (!CreateWindowExW(WS_EX_CONTROLPARENT, clientClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                          client.width, client.height, hwnd_, menuId(allocateId(nullptr)), instance, this))
         return failed("CreateWindowEx(client)");
+    applyDefaultFont(client_, dpi_);
 
     HMENU menu = CreateMenu();
     if (!menu) return failed("CreateMenu");
@@ -119,29 +122,40 @@ std::optional<Error> MainWindow::createFrame() {
     return std::nullopt;
 }
 
-std::optional<Error> MainWindow::buildElement(ElementDesc& desc, HWND parent, std::unique_ptr<Control>& built) {
+std::unique_ptr<Control> MainWindow::makeControl(ElementDesc& desc) {
+    if (auto* box = std::get_if<TextEditDesc>(&desc)) return std::make_unique<TextEdit>(box->readOnly);
+    if (auto* button = std::get_if<PushButtonDesc>(&desc))
+        return std::make_unique<PushButton>(std::move(button->label), std::move(button->onPress));
+    auto& split = std::get<SplitterDesc>(desc);
+    return std::make_unique<Splitter>(*this, split.barWidth > 0 ? split.barWidth : layout::splitterBar96);
+}
+
+std::optional<Error> MainWindow::buildElement(ElementDesc& desc, HWND parent, Control& control) {
+    // The identifier names the object only once its window exists: a command for
+    // the identifier of a window that could not be made finds nothing.
+    int id = allocateId(nullptr);
+    std::optional<Error> error;
     if (auto* box = std::get_if<TextEditDesc>(&desc)) {
-        auto edit = std::make_unique<TextEdit>(box->readOnly);
-        int id = allocateId(edit.get());
-        if (auto error = edit->create(parent, id, box->slot)) return error;
-        built = std::move(edit);
-    } else if (auto* button = std::get_if<PushButtonDesc>(&desc)) {
-        auto push = std::make_unique<PushButton>(std::move(button->label), std::move(button->onPress));
-        int id = allocateId(push.get());
-        if (auto error = push->create(parent, id)) return error;
-        built = std::move(push);
-    } else if (auto* split = std::get_if<SplitterDesc>(&desc)) {
-        auto splitter = std::make_unique<Splitter>(*this, split->barWidth > 0 ? split->barWidth : layout::splitterBar96);
-        int id = allocateId(splitter.get());
-        if (auto error = splitter->create(parent, id)) return error;
-        for (ElementDesc& child : split->children) {
-            std::unique_ptr<Control> pane;
-            if (auto error = buildElement(child, splitter->hwnd(), pane)) return error;
-            if (auto error = splitter->addPane(std::move(pane), dpi_)) return error;
-        }
-        if (splitter->panes().size() != 2) return Error{"a splitter holds two panes"};
-        built = std::move(splitter);
+        error = static_cast<TextEdit&>(control).create(parent, id, box->slot);
+    } else if (std::holds_alternative<PushButtonDesc>(desc)) {
+        error = static_cast<PushButton&>(control).create(parent, id);
+    } else {
+        error = static_cast<Splitter&>(control).create(parent, id);
     }
+    if (error) return error;
+    byId_[static_cast<std::size_t>(id - firstControlId)] = &control;
+    if (auto* split = std::get_if<SplitterDesc>(&desc)) return buildPanes(*split, static_cast<Splitter&>(control));
+    return std::nullopt;
+}
+
+std::optional<Error> MainWindow::buildPanes(SplitterDesc& desc, Splitter& splitter) {
+    for (ElementDesc& child : desc.children) {
+        Control* pane = splitter.adoptPane(makeControl(child));
+        if (!pane) return Error{"a splitter holds two panes"};
+        if (auto error = buildElement(child, splitter.hwnd(), *pane)) return error;
+        if (auto error = splitter.placePane(dpi_)) return error;
+    }
+    if (splitter.panes().size() != 2) return Error{"a splitter holds two panes"};
     return std::nullopt;
 }
 
@@ -165,7 +179,17 @@ layout::Size MainWindow::contentsMinimum() {
 }
 
 layout::Size MainWindow::outerMinimumSize() {
-    return layout::outerMinimum(contentsMinimum(), outerSizeOf(hwnd_), clientSizeOf(hwnd_));
+    if (!frameKnown_) rememberFrame();
+    return layout::outerMinimum(contentsMinimum(), frameOuter_, frameClient_);
+}
+
+void MainWindow::rememberFrame() {
+    // While minimised the window is an icon's size without a client area; and while
+    // it is being restored the system asks for the minimum before either is back.
+    if (IsIconic(hwnd_)) return;
+    frameOuter_ = outerSizeOf(hwnd_);
+    frameClient_ = clientSizeOf(hwnd_);
+    frameKnown_ = true;
 }
 
 int MainWindow::allocateId(Control* control) {
@@ -281,6 +305,8 @@ void MainWindow::onActivate(bool active) {
 void MainWindow::onDpiChanged(int dpi, const RECT& suggested) {
     held_ = true;
     dpi_ = dpi;
+    applyDefaultFont(client_, dpi_);
+    applyDefaultFont(hwnd_, dpi_);
     for (auto& item : items_) item->applyDpi(dpi_);
     held_ = false;
     requestLayout();
@@ -312,7 +338,11 @@ LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 
 LRESULT MainWindow::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (auto answer = forwardFromChild(msg, wParam, lParam)) return *answer;
+    if (auto answer = answerFontMessage(hwnd_, font_, msg, wParam, lParam)) return *answer;
     switch (msg) {
+    case WM_WINDOWPOSCHANGED:
+        rememberFrame();
+        break;  // the default processing sends WM_SIZE and WM_MOVE
     case WM_SIZE:
         if (client_) resizeFrameChildren(LOWORD(lParam), HIWORD(lParam));
         return 0;
@@ -361,6 +391,7 @@ LRESULT CALLBACK MainWindow::clientProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 
 LRESULT MainWindow::handleClient(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (auto answer = forwardFromChild(msg, wParam, lParam)) return *answer;
+    if (auto answer = answerFontMessage(client_, clientFont_, msg, wParam, lParam)) return *answer;
     switch (msg) {
     case WM_SIZE:
         requestLayout();

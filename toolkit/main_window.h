@@ -16,6 +16,8 @@
 
 namespace vornelix::toolkit {
 
+class Splitter;
+
 class MainWindow {
 public:
     MainWindow() = default;
@@ -44,12 +46,13 @@ public:
     void requestLayout();
     void applyPendingLayout();
 
-    // The contents' minimum client size, and as an outer size with the current frame.
+    // The contents' minimum client size, and as an outer size with the frame of the
+    // window when it was last not minimised.
     layout::Size contentsMinimum();
     layout::Size outerMinimumSize();
 
     // Control identifiers from 100 on, in creation order; control may be nullptr
-    // for a window that is not a control of ours.
+    // for a window that is not a control of ours, or whose window does not exist yet.
     int allocateId(Control* control);
     Control* controlById(int id) const;
 
@@ -68,7 +71,10 @@ private:
     using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
 
     std::optional<Error> createFrame();
-    std::optional<Error> buildElement(ElementDesc& desc, HWND parent, std::unique_ptr<Control>& built);
+    std::unique_ptr<Control> makeControl(ElementDesc& desc);
+    std::optional<Error> buildElement(ElementDesc& desc, HWND parent, Control& control);
+    std::optional<Error> buildPanes(SplitterDesc& desc, Splitter& splitter);
+    void rememberFrame();
     LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT handleClient(UINT msg, WPARAM wParam, LPARAM lParam);
     void resizeFrameChildren(int width, int height);
@@ -90,6 +96,13 @@ private:
     HWND toolBar_ = nullptr;
     HWND statusBar_ = nullptr;
     HWND rememberedFocus_ = nullptr;
+    HFONT font_ = nullptr;
+    HFONT clientFont_ = nullptr;
+    // Outer and client size as last seen while not minimised: a minimised window
+    // has an icon's frame and no client area.
+    layout::Size frameOuter_;
+    layout::Size frameClient_;
+    bool frameKnown_ = false;
     int margin96_ = layout::margin96;
     int spacing96_ = layout::spacing96;
     int dpi_ = USER_DEFAULT_SCREEN_DPI;

@@ -17,11 +17,22 @@ std::optional<Error> Splitter::create(HWND parent, int id) {
     return std::nullopt;
 }
 
-std::optional<Error> Splitter::addPane(std::unique_ptr<Control> pane, int dpi) {
-    if (panes_.size() == 2) return Error{"a splitter holds two panes"};
-    pane->applyDpi(dpi);
+Splitter::~Splitter() {
+    // Windows that outlive this object (a parent never destroyed) must not reach it.
+    for (HWND window : {hwnd_, bar_}) {
+        if (window) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    }
+}
+
+Control* Splitter::adoptPane(std::unique_ptr<Control> pane) {
+    if (panes_.size() == 2) return nullptr;
     panes_.push_back(std::move(pane));
     model_.panes.emplace_back();
+    return panes_.back().get();
+}
+
+std::optional<Error> Splitter::placePane(int dpi) {
+    panes_.back()->applyDpi(dpi);
     if (panes_.size() < 2) return std::nullopt;
 
     int id = owner_.allocateId(nullptr);
@@ -130,17 +141,26 @@ void Splitter::endDrag() {
 LRESULT CALLBACK Splitter::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* self = windowObject<Splitter>(hwnd, msg, lParam, &Splitter::hwnd_);
     if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        self->hwnd_ = nullptr;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
     return self->handle(msg, wParam, lParam);
 }
 
 LRESULT Splitter::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (auto answer = owner_.forwardFromChild(msg, wParam, lParam)) return *answer;
+    if (auto answer = answerFontMessage(hwnd_, font_, msg, wParam, lParam)) return *answer;
     return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK Splitter::barProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* self = windowObject<Splitter>(hwnd, msg, lParam, &Splitter::bar_);
     if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        self->bar_ = nullptr;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
     return self->handleBar(msg, wParam, lParam);
 }
 

@@ -18,12 +18,17 @@ class MainWindow;
 class Splitter final : public Control {
 public:
     Splitter(MainWindow& owner, int barWidth96) : owner_(owner), barWidth96_(barWidth96) {}
+    ~Splitter() override;
 
     std::optional<Error> create(HWND parent, int id);
 
-    // Puts a built pane into the splitter (with the font again); the second pane
-    // brings the bar, inserted between the two.
-    std::optional<Error> addPane(std::unique_ptr<Control> pane, int dpi);
+    // Takes a pane before its window exists, so that a failure while it is built
+    // leaves no window behind whose object is gone; nullptr when two are held.
+    Control* adoptPane(std::unique_ptr<Control> pane);
+
+    // Puts the pane adopted last, its window now built, into the splitter (with the
+    // font again); the second pane brings the bar, inserted between the two.
+    std::optional<Error> placePane(int dpi);
 
     layout::SizeHints sizeHints(int dpi) override;
     void layoutInside(layout::Size size, int dpi, LayoutPass& pass) override;
@@ -50,6 +55,7 @@ private:
     int barWidth96_;
     int barWidth_ = 0;  // pixels, as of the last pass
     HWND bar_ = nullptr;
+    HFONT font_ = nullptr;
     std::vector<std::unique_ptr<Control>> panes_;
     std::vector<layout::SizeHints> paneHints_;  // as of the last pass
     layout::SplitterModel model_;

@@ -158,13 +158,16 @@ TEST_F(LayoutTest, WorkedExampleAt96Dpi) {
     EXPECT_EQ(rectIn(bar(), client()).right, 395);
     EXPECT_EQ(rectIn(output(), client()).left, 395);
     EXPECT_EQ(rectIn(output(), client()).right, 775);
-    // The heights follow the buttons' natural height, 23 pixels with the fonts of
-    // Windows; other systems' fonts give other heights.
-    if (naturalOf(decodeButton()).cy == 23 && naturalOf(copyButton()).cy == 23) {
-        EXPECT_EQ(str(sp), str({9, 9, 775, 394}));
-        EXPECT_EQ(str(rectIn(decodeButton(), client())), str({9, 400, 775, 423}));
-        EXPECT_EQ(str(rectIn(copyButton(), client())), str({9, 429, 775, 452}));
-    }
+    // The heights follow the buttons' natural heights, 23 pixels with the fonts of
+    // Windows (splitter y 9 to 394, buttons 400 to 423 and 429 to 452); other
+    // systems' fonts give other heights, and the same arithmetic with them.
+    int b1 = naturalOf(decodeButton()).cy, b2 = naturalOf(copyButton()).cy;
+    ASSERT_GT(b1, 0);
+    ASSERT_GT(b2, 0);
+    int splitterBottom = 461 - 9 - 6 - b1 - 6 - b2;
+    EXPECT_EQ(str(sp), str({9, 9, 775, splitterBottom}));
+    EXPECT_EQ(str(rectIn(decodeButton(), client())), str({9, splitterBottom + 6, 775, splitterBottom + 6 + b1}));
+    EXPECT_EQ(str(rectIn(copyButton(), client())), str({9, splitterBottom + 6 + b1 + 6, 775, 452}));
 }
 
 TEST_F(LayoutTest, MinimumTrackSizeIsTheContentsMinimumWithTheFrame) {
@@ -184,6 +187,37 @@ TEST_F(LayoutTest, MinimumTrackSizeIsTheContentsMinimumWithTheFrame) {
     EXPECT_EQ(info.ptMaxPosition.y, 14);
     EXPECT_EQ(info.ptMaxTrackSize.x, 15);
     EXPECT_EQ(info.ptMaxTrackSize.y, 16);
+}
+
+MINMAXINFO askMinMax(HWND window) {
+    MINMAXINFO info{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info;
+}
+
+TEST_F(LayoutTest, MinimisedWindowKeepsItsMinimumSize) {
+    SIZE least = expectedOuterMinimum(figures());
+    resizeOuter(window(), least.cx, least.cy);
+    ASSERT_EQ(outerSize(main()).cx, least.cx);
+    ASSERT_EQ(outerSize(main()).cy, least.cy);
+    POINT normal = askMinMax(main()).ptMinTrackSize;
+    EXPECT_EQ(normal.x, least.cx);
+    EXPECT_EQ(normal.y, least.cy);
+
+    ShowWindow(main(), SW_MINIMIZE);
+    pump(window());
+    ASSERT_TRUE(IsIconic(main()));
+    // An icon's frame has no client area; the minimum stays that of the window.
+    POINT iconic = askMinMax(main()).ptMinTrackSize;
+    EXPECT_EQ(iconic.x, normal.x);
+    EXPECT_EQ(iconic.y, normal.y);
+
+    ShowWindow(main(), SW_RESTORE);
+    pump(window());
+    ASSERT_FALSE(IsIconic(main()));
+    EXPECT_EQ(outerSize(main()).cx, least.cx);
+    EXPECT_EQ(outerSize(main()).cy, least.cy);
+    expectBoxLayout(figures());
 }
 
 TEST_F(LayoutTest, StartSizeIsRaisedToTheMinimum) {
@@ -378,8 +412,9 @@ TEST_P(DpiChangeTest, FontsScaleAndThePanesKeepTheirWidths) {
     pump(window());
 
     EXPECT_EQ(window().dpi(), to);
-    for (HWND control : {input(), output(), decodeButton(), copyButton()}) {
-        EXPECT_EQ(fontOf(control).lfHeight, figuresFor(to).fontHeight);
+    for (HWND window : {main(), client(), splitter(), input(), output(), decodeButton(), copyButton()}) {
+        SCOPED_TRACE(testing::PrintToString(className(window)));
+        EXPECT_EQ(fontOf(window).lfHeight, figuresFor(to).fontHeight);
     }
     RECT now{};
     GetWindowRect(main(), &now);

@@ -138,9 +138,10 @@ TEST_F(WindowTreeTest, OurClassesAsRegistered) {
     }
 }
 
-TEST_F(WindowTreeTest, EveryControlHasTheDefaultFontForItsDpi) {
+TEST_F(WindowTreeTest, EveryControlAndWindowHasTheDefaultFontForItsDpi) {
     HFONT shared = reinterpret_cast<HFONT>(SendMessageW(input(), WM_GETFONT, 0, 0));
-    for (HWND control : {input(), output(), decodeButton(), copyButton()}) {
+    // Our own classes answer WM_GETFONT themselves: DefWindowProc keeps no font.
+    for (HWND control : {main(), client(), splitter(), input(), output(), decodeButton(), copyButton()}) {
         SCOPED_TRACE(testing::PrintToString(className(control)));
         EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), shared);
         LOGFONTW font = fontOf(control);
