@@ -18,6 +18,7 @@ void onCopyClicked(const toolkit::TextEditHandle& outTE) {
     if (!error) {
         return;
     }
+    // The clipboard is closed again by now; only here are the frames turned into text.
     writeLogEntry("Copy error: " + error->text());
     // The user is told the failed step; the stack is for the log only. Owned by the
     // main window, the message box disables it while shown, so no press arrives in
