@@ -29,7 +29,7 @@ public:
 };
 
 // Closes the clipboard as the last step of every return once it is open: after the
-// error is made and after a refused block is freed.
+// error is made and after a block that was not placed is freed.
 class OpenClipboardScope {
 public:
     explicit OpenClipboardScope(ClipboardApi& api) : api_(api) {}
@@ -41,14 +41,36 @@ private:
     ClipboardApi& api_;
 };
 
-// `code` must have been read right after the failed call: the stack dump calls
-// into Windows, which may overwrite the thread's last error.
+// Frees the block on every return until SetClipboardData takes it, before the
+// clipboard is closed: a failed press must not leak it, as the program goes on.
+class OwnedBlock {
+public:
+    OwnedBlock(ClipboardApi& api, HGLOBAL block) : api_(api), block_(block) {}
+    OwnedBlock(const OwnedBlock&) = delete;
+    OwnedBlock& operator=(const OwnedBlock&) = delete;
+    ~OwnedBlock() {
+        if (block_ != nullptr) {
+            api_.globalFree(block_);
+        }
+    }
+
+    HGLOBAL get() const { return block_; }
+    void release() { block_ = nullptr; }
+
+private:
+    ClipboardApi& api_;
+    HGLOBAL block_;
+};
+
+// `code` must have been read right after the failed call. Only the frames are taken
+// here, which costs next to nothing: the clipboard may be open, and every other
+// program waits for it until it is closed.
 ClipboardError makeError(std::string_view step, DWORD code) {
     std::string message(step);
     if (code != 0) {
         message += ": Error " + std::to_string(code);
     }
-    return ClipboardError{std::move(message), stackDump()};
+    return ClipboardError{std::move(message), captureStack()};
 }
 
 }  // namespace
@@ -88,7 +110,7 @@ HWND clipboardWindow() {
 }
 
 std::string ClipboardError::text() const {
-    return message + "\n\nStack:\n" + stackDump;
+    return message + "\n\nStack:\n" + renderStack(stack);
 }
 
 std::optional<ClipboardError> putTextOnClipboard(HWND window, std::string_view text, ClipboardApi& api) {
@@ -102,26 +124,26 @@ std::optional<ClipboardError> putTextOnClipboard(HWND window, std::string_view t
     units.push_back(u'\0');
     const SIZE_T bytes = units.size() * sizeof(char16_t);
 
-    const HGLOBAL block = api.globalAlloc(GMEM_MOVEABLE, bytes);
-    if (block == nullptr) {
+    const HGLOBAL allocated = api.globalAlloc(GMEM_MOVEABLE, bytes);
+    if (allocated == nullptr) {
         const DWORD code = api.getLastError();
         return makeError("GlobalAlloc", code);
     }
-    void* memory = api.globalLock(block);
+    OwnedBlock block(api, allocated);
+    void* memory = api.globalLock(block.get());
     if (memory == nullptr) {
         const DWORD code = api.getLastError();
         return makeError("GlobalLock()", code);
     }
     std::memcpy(memory, units.data(), bytes);
-    api.globalUnlock(block);
+    api.globalUnlock(block.get());
 
-    if (api.setClipboardData(CF_UNICODETEXT, block) == nullptr) {
+    if (api.setClipboardData(CF_UNICODETEXT, block.get()) == nullptr) {
         const DWORD code = api.getLastError();
-        ClipboardError error = makeError("SetClipboardData", code);
-        api.globalFree(block);
-        return error;
+        return makeError("SetClipboardData", code);
     }
     // SetClipboardData owns the block now: it is neither freed nor touched again.
+    block.release();
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "toolkit/clipboard_api.h"
+#include "toolkit/stack_dump.h"
 
 namespace vornelix::toolkit {
 
@@ -21,10 +22,11 @@ HWND createClipboardWindow();
 HWND clipboardWindow();
 
 struct ClipboardError {
-    std::string message;    // the failed step, with ": Error <code>" when the code is not 0
-    std::string stackDump;  // the call stack when the error was made
+    std::string message;  // the failed step, with ": Error <code>" when the code is not 0
+    StackFrames stack;    // the call stack when the error was made
 
-    // The message, an empty line, "Stack:" and the dump, lines ending in LF.
+    // The message, an empty line, "Stack:" and the stack as text, lines ending in LF.
+    // It looks up symbols: call it after the clipboard is closed, not while it is held.
     std::string text() const;
 };
 

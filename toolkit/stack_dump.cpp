@@ -2,13 +2,21 @@
 
 #include <windows.h>
 
-#include <dbghelp.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
 
 #include "portable/utf.h"
 
@@ -25,15 +33,171 @@ std::string hex(std::uintptr_t value) {
     return buffer;
 }
 
-// The debug helper reads the symbols of every loaded module; doing that once per
-// process is enough, and a failure only means frames without names.
-bool symbolsReady() {
-    static const bool ready = [] {
-        SymSetOptions(SymGetOptions() | SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS);
-        return SymInitializeW(GetCurrentProcess(), nullptr, TRUE) != FALSE;
-    }();
-    return ready;
-}
+// Closes a file handle when it goes.
+struct FileCloser {
+    void operator()(HANDLE file) const { CloseHandle(file); }
+};
+using UniqueFile = std::unique_ptr<void, FileCloser>;
+
+// The function symbols of the program's own image, from the COFF symbol table that
+// the GNU linker leaves in the file; a build without one gives frames without names.
+// Not the debug helper: under Wine it parses all of this module's DWARF, a fifth of a
+// second and tens of megabytes that stay, and asked to read every module it takes
+// seconds; a look-up in a system module's symbols costs up to a fifth of a second
+// each, so those frames stay module+offset. The table is read from the file anew
+// for each dump, a millisecond's work, and let go afterwards.
+class OwnSymbols {
+public:
+    OwnSymbols() {
+        const HMODULE exe = GetModuleHandleW(nullptr);
+        const auto* image = reinterpret_cast<const unsigned char*>(exe);
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+        base_ = reinterpret_cast<std::uintptr_t>(exe);
+        size_ = nt->OptionalHeader.SizeOfImage;
+        const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+        for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+            sections_.push_back({section->VirtualAddress, section->Misc.VirtualSize});
+        }
+        readTable(nt->FileHeader.PointerToSymbolTable, nt->FileHeader.NumberOfSymbols);
+    }
+
+    // " name+0x12" for the function that holds `address`, else nothing; the
+    // displacement shown is `shownDisplacement` more than that of `address`.
+    std::string nameAt(std::uintptr_t address, std::uintptr_t shownDisplacement) const {
+        if (address < base_ || address - base_ >= size_) {
+            return {};
+        }
+        const auto rva = static_cast<std::uint32_t>(address - base_);
+        std::size_t holder = 0;  // 1-based, as COFF numbers sections
+        for (std::size_t i = 0; i < sections_.size(); ++i) {
+            if (rva >= sections_[i].start && rva - sections_[i].start < sections_[i].size) {
+                holder = i + 1;
+            }
+        }
+        if (holder == 0) {
+            return {};
+        }
+        std::optional<IMAGE_SYMBOL> best;
+        std::uint32_t bestStart = 0;
+        for (std::uint32_t i = 0; i < count_; ++i) {
+            const IMAGE_SYMBOL symbol = symbolAt(i);
+            i += symbol.NumberOfAuxSymbols;
+            if (!ISFCN(symbol.Type) || symbol.SectionNumber != static_cast<SHORT>(holder) ||
+                (symbol.StorageClass != IMAGE_SYM_CLASS_EXTERNAL && symbol.StorageClass != IMAGE_SYM_CLASS_STATIC)) {
+                continue;
+            }
+            const std::uint32_t start = sections_[holder - 1].start + symbol.Value;
+            if (start <= rva && (!best || start > bestStart)) {
+                best = symbol;
+                bestStart = start;
+            }
+        }
+        if (!best) {
+            return {};
+        }
+        return " " + demangled(nameOf(*best)) + "+" + hex(rva - bestStart + shownDisplacement);
+    }
+
+private:
+    struct Section {
+        std::uint32_t start;
+        std::uint32_t size;
+    };
+
+    IMAGE_SYMBOL symbolAt(std::size_t index) const {
+        IMAGE_SYMBOL symbol;
+        std::memcpy(&symbol, table_.data() + index * IMAGE_SIZEOF_SYMBOL, IMAGE_SIZEOF_SYMBOL);
+        return symbol;
+    }
+
+    // The symbols, then the string table, whose first four bytes give its size.
+    void readTable(DWORD offset, DWORD count) {
+        if (offset == 0 || count == 0 || count > 0x1000000) {
+            return;
+        }
+        wchar_t path[MAX_PATH];
+        const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        if (length == 0 || length == MAX_PATH) {
+            return;
+        }
+        const UniqueFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (file.get() == INVALID_HANDLE_VALUE) {
+            return;
+        }
+        const std::size_t symbolBytes = std::size_t{count} * IMAGE_SIZEOF_SYMBOL;
+        std::string table(symbolBytes + 4, '\0');
+        LARGE_INTEGER position{};
+        position.QuadPart = offset;
+        if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN) ||
+            !readAll(file.get(), table.data(), table.size())) {
+            return;
+        }
+        std::uint32_t stringBytes = 0;
+        std::memcpy(&stringBytes, table.data() + symbolBytes, sizeof stringBytes);
+        if (stringBytes < 4 || stringBytes > 0x10000000) {
+            return;
+        }
+        table.resize(symbolBytes + stringBytes);
+        if (!readAll(file.get(), table.data() + symbolBytes + 4, stringBytes - 4)) {
+            return;
+        }
+        table_ = std::move(table);
+        // The last symbol's auxiliary records must lie inside the table too.
+        std::size_t i = 0;
+        while (i < count) {
+            i += 1 + symbolAt(i).NumberOfAuxSymbols;
+        }
+        count_ = i == count ? count : 0;
+    }
+
+    static bool readAll(HANDLE file, char* into, std::size_t bytes) {
+        while (bytes > 0) {
+            DWORD got = 0;
+            const DWORD chunk = bytes > 0x1000000 ? 0x1000000 : static_cast<DWORD>(bytes);
+            if (!ReadFile(file, into, chunk, &got, nullptr) || got == 0) {
+                return false;
+            }
+            into += got;
+            bytes -= got;
+        }
+        return true;
+    }
+
+    // Eight bytes in place, or, when the first four are zero, an offset into the
+    // string table.
+    std::string nameOf(const IMAGE_SYMBOL& symbol) const {
+        if (symbol.N.Name.Short != 0) {
+            const auto* inPlace = reinterpret_cast<const char*>(symbol.N.ShortName);
+            return std::string(inPlace, strnlen(inPlace, sizeof symbol.N.ShortName));
+        }
+        const std::size_t at = std::size_t{count_} * IMAGE_SIZEOF_SYMBOL + symbol.N.Name.Long;
+        if (at >= table_.size()) {
+            return "?";
+        }
+        return std::string(table_.c_str() + at, strnlen(table_.c_str() + at, table_.size() - at));
+    }
+
+    static std::string demangled(const std::string& name) {
+#if __has_include(<cxxabi.h>)
+        int status = 0;
+        char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+        if (plain != nullptr) {
+            std::string result = status == 0 ? std::string(plain) : name;
+            std::free(plain);
+            return result;
+        }
+#endif
+        return name;
+    }
+
+    std::uintptr_t base_ = 0;
+    std::uintptr_t size_ = 0;
+    std::vector<Section> sections_;
+    std::string table_;
+    std::uint32_t count_ = 0;  // 0 when the table could not be read whole
+};
 
 // "name.dll+0x1234", the module that holds the address, or the bare address.
 std::string moduleAndOffset(std::uintptr_t address) {
@@ -54,44 +218,36 @@ std::string moduleAndOffset(std::uintptr_t address) {
     return base + "+" + hex(address - reinterpret_cast<std::uintptr_t>(module));
 }
 
-// " name+0x12" when the debug helper knows the symbol, else nothing. A frame is a
-// return address, which lies in the next function when the call was the last
-// instruction of its own: the call's last byte is looked up, and the displacement
-// shown is again that of the return address.
-std::string symbolAt(std::uintptr_t returnAddress) {
-    const std::uintptr_t address = returnAddress - 1;
-    if (!symbolsReady()) {
-        return {};
-    }
-    constexpr ULONG maxName = 512;
-    alignas(SYMBOL_INFOW) unsigned char storage[sizeof(SYMBOL_INFOW) + maxName * sizeof(wchar_t)] = {};
-    auto* symbol = reinterpret_cast<SYMBOL_INFOW*>(storage);
-    symbol->SizeOfStruct = sizeof(SYMBOL_INFOW);
-    symbol->MaxNameLen = maxName;
-    DWORD64 displacement = 0;
-    if (!SymFromAddrW(GetCurrentProcess(), address, &displacement, symbol) || symbol->NameLen == 0) {
-        return {};
-    }
-    const std::size_t length = symbol->NameLen < maxName ? symbol->NameLen : maxName - 1;
-    return " " + toUtf8(symbol->Name, length) + "+" + hex(static_cast<std::uintptr_t>(displacement) + 1);
-}
-
 }  // namespace
 
-std::string stackDump() {
-    // Frames to skip plus frames to capture must stay below 63 on older systems.
-    constexpr DWORD skipped = 1;  // this function itself
-    void* frames[62 - skipped];
-    const WORD count = RtlCaptureStackBackTrace(skipped, static_cast<DWORD>(std::size(frames)), frames, nullptr);
+// Out of line, so that skipping one frame skips exactly this function.
+#ifdef _MSC_VER
+__declspec(noinline)
+#else
+__attribute__((noinline))
+#endif
+    StackFrames captureStack() {
+    StackFrames frames;
+    const WORD count =
+        RtlCaptureStackBackTrace(1, static_cast<DWORD>(frames.addresses.size()), frames.addresses.data(), nullptr);
+    // Past the thread's first frame some systems hand back zeros and leftovers.
+    while (frames.count < count && frames.addresses[frames.count] != nullptr) {
+        ++frames.count;
+    }
+    return frames;
+}
 
+std::string renderStack(const StackFrames& frames) {
+    const OwnSymbols symbols;
     std::string dump;
-    for (WORD i = 0; i < count; ++i) {
-        const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
-        // Past the thread's first frame some systems hand back zeros and leftovers.
+    for (std::size_t i = 0; i < frames.count && i < frames.addresses.size(); ++i) {
+        const auto address = reinterpret_cast<std::uintptr_t>(frames.addresses[i]);
         if (address == 0) {
             break;
         }
-        dump += "#" + std::to_string(i) + " " + moduleAndOffset(address) + symbolAt(address) + "\n";
+        // A frame is a return address, which lies in the next function when the call
+        // was the last instruction of its own: the call's last byte is looked up.
+        dump += "#" + std::to_string(i) + " " + moduleAndOffset(address) + symbols.nameAt(address - 1, 1) + "\n";
     }
     return dump;
 }

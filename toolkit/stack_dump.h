@@ -1,13 +1,30 @@
-// A text dump of the current thread's call stack, for error reports.
+// The call stack of the current thread, taken at one moment and turned into text
+// later, for error reports.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 namespace vornelix::toolkit {
 
-// One line per active call, innermost first, starting with the caller of this
-// function: "#index module+0xoffset" and, where the debug helper knows it, the
-// symbol as " name+0xdisplacement". Every line ends in LF.
-std::string stackDump();
+// The return addresses of the active calls, innermost first. Taking them costs
+// next to nothing; looking up names is left to renderStack, once whatever was held
+// at that moment (the clipboard) is let go.
+struct StackFrames {
+    // Frames to skip plus frames to capture must stay below 63 on older systems.
+    static constexpr std::size_t capacity = 61;
+    std::array<void*, capacity> addresses{};
+    std::size_t count = 0;
+};
+
+// The current thread's frames, starting with the caller of this function.
+StackFrames captureStack();
+
+// One line per frame, each ending in LF: "#index module+0xoffset", or the bare
+// address outside any module. Frames in the program's own module also carry
+// " name+0xdisplacement" where its symbols know the address; the symbols of other
+// modules are never loaded, as that takes far longer than the error is worth.
+std::string renderStack(const StackFrames& frames);
 
 }  // namespace vornelix::toolkit

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "portable/utf.h"
+#include "tests/expected_manifest.h"
 
 namespace vornelix {
 namespace {
@@ -22,8 +23,9 @@ std::string_view embeddedManifest() {
     return {static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, resource)};
 }
 
-TEST(Manifest, IsResource24Id1InUsEnglishOf880Bytes) {
+TEST(Manifest, IsResource24Id1InUsEnglishWithTheExpectedBytes) {
     EXPECT_EQ(embeddedManifest().size(), 880u);
+    EXPECT_EQ(embeddedManifest(), tests::expectedManifest);
 }
 
 TEST(Manifest, IsUtf8WithoutMarkWithCrLfLinesAndNoFinalLineEnd) {

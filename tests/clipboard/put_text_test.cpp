@@ -181,8 +181,9 @@ std::vector<std::string> concat(std::vector<std::string> head, const std::vector
 
 const std::vector<std::string> openFails = {openCall(), "GetLastError"};
 const std::vector<std::string> allocFails = {openCall(), "GlobalAlloc 2 12", "GetLastError", "CloseClipboard"};
-const std::vector<std::string> lockFails = concat(callsUpToLock(), {"GetLastError", "CloseClipboard"});
-// The error is made before the refused block is freed, and the clipboard is closed last.
+// The error is made before the block, not placed, is freed, and the clipboard is closed last.
+const std::vector<std::string> lockFails =
+    concat(callsUpToLock(), {"GetLastError", onBlock("GlobalFree"), "CloseClipboard"});
 const std::vector<std::string> setDataFails =
     concat(callsUpToLock(), {onBlock("GlobalUnlock"), onBlock("SetClipboardData 13"), "GetLastError",
                              onBlock("GlobalFree"), "CloseClipboard"});
@@ -198,8 +199,8 @@ TEST_P(PutTextFailure, NamesTheFailedStepAndStopsThere) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->message, c.message);
     EXPECT_EQ(api.calls, c.calls);
-    EXPECT_FALSE(error->stackDump.empty());
-    EXPECT_EQ(error->text(), c.message + "\n\nStack:\n" + error->stackDump);
+    EXPECT_GT(error->stack.count, 0u);
+    EXPECT_EQ(error->text(), c.message + "\n\nStack:\n" + renderStack(error->stack));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,8 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClipboardErrorText, IsMessageEmptyLineStackLineThenDump) {
-    const ClipboardError error{"GlobalAlloc: Error 8", "#0 a.exe+0x10\n#1 b.dll+0x20\n"};
-    EXPECT_EQ(error.text(), "GlobalAlloc: Error 8\n\nStack:\n#0 a.exe+0x10\n#1 b.dll+0x20\n");
+    // Addresses in no module: each frame is its bare address.
+    ClipboardError error{"GlobalAlloc: Error 8", {}};
+    error.stack.addresses[0] = reinterpret_cast<void*>(std::uintptr_t{0x10});
+    error.stack.addresses[1] = reinterpret_cast<void*>(std::uintptr_t{0x20});
+    error.stack.count = 2;
+    EXPECT_EQ(error.text(), "GlobalAlloc: Error 8\n\nStack:\n#0 0x10\n#1 0x20\n");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ DWORD imageSize(HMODULE module) {
 }
 
 TEST(StackDump, OneNumberedFramePerLineEachEndingInLf) {
-    const std::string dump = stackDump();
+    const std::string dump = renderStack(captureStack());
 
     ASSERT_FALSE(dump.empty());
     EXPECT_EQ(dump.back(), '\n');
@@ -63,14 +63,40 @@ TEST(StackDump, OneNumberedFramePerLineEachEndingInLf) {
     EXPECT_EQ(lines.back().find(" ntdll.dll+0x"), lines.back().find(' ')) << dump;
 }
 
-TEST(StackDump, FirstFrameIsTheCallerInOurModule) {
-    const std::string dump = stackDump();
+TEST(StackDump, FirstFrameIsTheCallerInOurModuleByName) {
+    const std::string dump = renderStack(captureStack());
 
     const std::string first = dump.substr(0, dump.find('\n'));
     const std::string prefix = "#0 " + ourModuleName() + "+0x";
     ASSERT_EQ(first.rfind(prefix, 0), 0u) << dump;
     const std::string offset = first.substr(prefix.size(), first.find(' ', prefix.size()) - prefix.size());
     EXPECT_LT(std::stoull(offset, nullptr, 16), imageSize(GetModuleHandleW(nullptr))) << first;
+    const std::regex named(" vornelix::toolkit::\\(anonymous namespace\\)::"
+                           "StackDump_FirstFrameIsTheCallerInOurModuleByName_Test::TestBody\\(\\)\\+0x[0-9a-f]+");
+    EXPECT_TRUE(std::regex_match(first.substr(first.find(' ', prefix.size())), named)) << first;
+}
+
+// Frames of the program's own module are named; the symbols of system modules are
+// never read, as a look-up there costs a tenth of a second each.
+TEST(StackDump, NamesOurFramesOnlyAndTheSystemsByModuleAndOffset) {
+    const std::string dump = renderStack(captureStack());
+
+    const std::string ours = ourModuleName() + "+0x";
+    std::size_t system = 0;
+    for (const std::string& line : linesOf(dump)) {
+        const std::size_t module = line.find(' ') + 1;
+        const std::size_t name = line.find(' ', module);
+        if (line.compare(module, ours.size(), ours) == 0) {
+            // The runner's frames and the C runtime's start are ours too.
+            EXPECT_NE(name, std::string::npos) << "unnamed frame of our own: " << line;
+        } else {
+            ++system;
+            EXPECT_EQ(name, std::string::npos) << "a system frame with a name: " << line;
+        }
+    }
+    EXPECT_GE(system, 1u) << dump;  // the thread's start in kernel32 and ntdll
+    EXPECT_NE(dump.find(" main+0x"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(" mainCRTStartup+0x"), std::string::npos) << dump;
 }
 
 TEST(StackDump, ClipboardErrorCarriesADumpNamingOurModule) {
@@ -79,8 +105,10 @@ TEST(StackDump, ClipboardErrorCarriesADumpNamingOurModule) {
 
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->message, "OpenClipboard: Error " + std::to_string(ERROR_INVALID_WINDOW_HANDLE));
-    EXPECT_NE(error->stackDump.find(ourModuleName() + "+0x"), std::string::npos) << error->stackDump;
-    EXPECT_EQ(error->text(), error->message + "\n\nStack:\n" + error->stackDump);
+    const std::string dump = renderStack(error->stack);
+    EXPECT_NE(dump.find(ourModuleName() + "+0x"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(" vornelix::toolkit::putTextOnClipboard("), std::string::npos) << dump;
+    EXPECT_EQ(error->text(), error->message + "\n\nStack:\n" + dump);
 }
 
 }  // namespace

@@ -116,10 +116,23 @@ TEST_F(Copy, TwoPressesCopyTwice) {
 
 // ---- another program holds the clipboard ----
 
-HWND findErrorBox(DWORD pid) {
+std::vector<HWND> errorBoxesOf(DWORD pid) {
+    std::vector<HWND> boxes;
     for (HWND w : topLevelWindowsOf(pid, L"#32770", true))
-        if (textOf(w) == L"vornelix") return w;
-    return nullptr;
+        if (textOf(w) == L"vornelix") boxes.push_back(w);
+    return boxes;
+}
+
+HWND findErrorBox(DWORD pid) {
+    const std::vector<HWND> boxes = errorBoxesOf(pid);
+    return boxes.empty() ? nullptr : boxes.front();
+}
+
+size_t entriesIn(const std::string& written) {
+    size_t count = 0;
+    for (size_t at = written.find("Copy error: "); at != std::string::npos; at = written.find("Copy error: ", at + 1))
+        ++count;
+    return count;
 }
 
 std::wstring messageTextOf(HWND box) {
@@ -201,6 +214,51 @@ TEST(CopyError, WhileAnotherProgramHoldsTheClipboardOneEntryAndAMessageBox) {
 
     PostMessageW(s.tree.main, WM_CLOSE, 0, 0);
     EXPECT_EQ(s.child->waitForExit(10s), std::optional<DWORD>(0));
+}
+
+// The box disables the main window, so no click or key reaches the button; another
+// program's BM_CLICK does (UI Automation's Invoke sends one), from inside the box's
+// own message loop.
+TEST(CopyError, APressFromAnotherProgramWhileTheBoxIsUpDoesNothing) {
+    Session s;
+    ASSERT_TRUE(startInForeground(s));
+    ASSERT_TRUE(setEditText(s.tree.input, L"once%20only"));
+    ASSERT_TRUE(pressWithMouse(s.tree, s.tree.decode));
+    std::string written;
+    {
+        ClipboardHold hold(driverWindow());
+        ASSERT_TRUE(hold.open());
+        ASSERT_TRUE(pressWithMouse(s.tree, s.tree.copy));
+        HWND box = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (box = findErrorBox(s.child->pid())) != nullptr; }, 10s))
+            << "no message box; running: " << s.child->running() << "; stderr: " << stderrSummary(*s.child);
+        ASSERT_TRUE(s.child->waitForErrorOutput([](const std::string& text) { return !text.empty(); }, 5s));
+        EXPECT_FALSE(IsWindowEnabled(s.tree.main)) << "the box should disable the main window";
+
+        // Sent, so it is answered once the press has been handled; a press that opens
+        // a box of its own is not answered while that box is up.
+        DWORD_PTR answer = 0;
+        const bool answered = SendMessageTimeoutW(s.tree.copy, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &answer) != 0;
+        const std::vector<HWND> boxes = errorBoxesOf(s.child->pid());
+        EXPECT_TRUE(answered) << "BM_CLICK not answered within 5 s; message boxes: " << boxes.size();
+        EXPECT_EQ(boxes.size(), 1u) << "a message box was opened over the first";
+
+        ASSERT_TRUE(bringToForeground(box));
+        tapKey(VK_RETURN);
+        ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }, 5s)) << "the message box stays";
+        syncWith(s.tree);
+        EXPECT_TRUE(findErrorBox(s.child->pid()) == nullptr) << "another message box came up";
+        written = s.child->errorOutput();
+    }
+    // Once the clipboard is free a press copies again, and nothing more was written.
+    ASSERT_TRUE(bringToForeground(s.tree.main));
+    const DWORD before = GetClipboardSequenceNumber();
+    ASSERT_TRUE(pressWithMouse(s.tree, s.tree.copy));
+    ASSERT_TRUE(waitForCopy(s, before));
+    EXPECT_EQ(clipboardUnicodeText(driverWindow()), std::optional<std::wstring>(L"once only"));
+    EXPECT_EQ(entriesIn(written), 1u) << "stderr: \"" << written << "\"";
+    EXPECT_EQ(s.child->errorOutput(), written) << "more was written";
+    EXPECT_TRUE(s.child->running());
 }
 
 }  // namespace

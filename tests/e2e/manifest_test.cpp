@@ -1,4 +1,5 @@
-// The embedded application manifest and what it gets the running process.
+// The embedded application manifest and what it gets the running process, and the
+// executable's own headers: what kind of program Windows takes it for.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,9 +8,11 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <cstring>
 #include <shlwapi.h>
 
 #include "tests/e2e/session.h"
+#include "tests/expected_manifest.h"
 
 namespace vornelix::e2e {
 namespace {
@@ -69,7 +72,7 @@ ButtonClass buttonClass(bool inContextOfTheExe) {
     return out;
 }
 
-TEST(Manifest, IsTheOnlyResourceTypeTwentyFourIdOneLanguage1033WithTheFileBytes) {
+TEST(Manifest, IsTheOnlyResourceTypeTwentyFourIdOneLanguage1033WithTheExpectedBytes) {
     UniqueLibrary exe(LoadLibraryExW(vornelixPath().c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     ASSERT_TRUE(exe) << GetLastError();
@@ -111,10 +114,8 @@ TEST(Manifest, IsTheOnlyResourceTypeTwentyFourIdOneLanguage1033WithTheFileBytes)
     const char* bytes = static_cast<const char*>(LockResource(LoadResource(exe.get(), found)));
     ASSERT_TRUE(bytes);
     const std::string embedded(bytes, size);
-    const std::string file = readFile(sourceFilePath(VORNELIX_MANIFEST_PATH));
-    EXPECT_EQ(file.size(), 880u);
     EXPECT_EQ(embedded.size(), 880u);
-    EXPECT_EQ(embedded, file);
+    EXPECT_EQ(embedded, tests::expectedManifest);
 }
 
 TEST(Manifest, ItsActivationContextGetsTheVersionSixControls) {
@@ -151,6 +152,62 @@ TEST(Manifest, TheRunningProgramUsesTheVersionSixControls) {
     }
     ASSERT_FALSE(comctls.empty()) << "no comctl32 in the process";
     EXPECT_TRUE(std::any_of(comctls.begin(), comctls.end(), isCommonControlsSix)) << narrow(comctls.front());
+}
+
+// The symbol's address in the image, from the COFF symbol table that the GNU linker
+// leaves in the file (symbol values there are offsets into their section); 0 if absent.
+DWORD symbolRva(const std::string& file, const IMAGE_NT_HEADERS64& nt, const IMAGE_SECTION_HEADER* sections,
+                const char* wanted) {
+    const size_t symbols = nt.FileHeader.PointerToSymbolTable;
+    const size_t count = nt.FileHeader.NumberOfSymbols;
+    const size_t strings = symbols + count * IMAGE_SIZEOF_SYMBOL;
+    if (symbols == 0 || strings + 4 > file.size()) return 0;
+    for (size_t i = 0; i < count; ++i) {
+        IMAGE_SYMBOL symbol;
+        std::memcpy(&symbol, file.data() + symbols + i * IMAGE_SIZEOF_SYMBOL, IMAGE_SIZEOF_SYMBOL);
+        std::string name;
+        if (symbol.N.Name.Short != 0) {
+            const auto* inPlace = reinterpret_cast<const char*>(symbol.N.ShortName);
+            name.assign(inPlace, strnlen(inPlace, 8));
+        } else if (strings + symbol.N.Name.Long < file.size()) {
+            name = file.c_str() + strings + symbol.N.Name.Long;
+        }
+        if (name == wanted && symbol.SectionNumber > 0 && symbol.SectionNumber <= nt.FileHeader.NumberOfSections)
+            return sections[symbol.SectionNumber - 1].VirtualAddress + symbol.Value;
+        i += symbol.NumberOfAuxSymbols;
+    }
+    return 0;
+}
+
+// A 64-bit GUI program that asks for Windows 7 (6.1) and starts in the C runtime's
+// mainCRTStartup, which calls main: not WinMain, and no console.
+TEST(Executable, IsAnX64GuiProgramForWindows7EnteredAtMainCrtStartup) {
+    const std::string file = readFile(vornelixPath());
+    ASSERT_GE(file.size(), sizeof(IMAGE_DOS_HEADER)) << narrow(vornelixPath());
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, file.data(), sizeof dos);
+    ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+    ASSERT_GE(file.size(), static_cast<size_t>(dos.e_lfanew) + sizeof(IMAGE_NT_HEADERS64));
+    IMAGE_NT_HEADERS64 nt;
+    std::memcpy(&nt, file.data() + dos.e_lfanew, sizeof nt);
+    ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+
+    EXPECT_EQ(nt.FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+    EXPECT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC) << "not PE32+";
+    EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    EXPECT_EQ(nt.OptionalHeader.MajorSubsystemVersion, 6);
+    EXPECT_EQ(nt.OptionalHeader.MinorSubsystemVersion, 1);
+    EXPECT_EQ(nt.OptionalHeader.MajorOperatingSystemVersion, 6);
+    EXPECT_EQ(nt.OptionalHeader.MinorOperatingSystemVersion, 1);
+
+    const size_t sectionsAt = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                              nt.FileHeader.SizeOfOptionalHeader;
+    ASSERT_GE(file.size(), sectionsAt + nt.FileHeader.NumberOfSections * sizeof(IMAGE_SECTION_HEADER));
+    std::vector<IMAGE_SECTION_HEADER> sections(nt.FileHeader.NumberOfSections);
+    std::memcpy(sections.data(), file.data() + sectionsAt, sections.size() * sizeof(IMAGE_SECTION_HEADER));
+    const DWORD entry = symbolRva(file, nt, sections.data(), "mainCRTStartup");
+    ASSERT_NE(entry, 0u) << "no mainCRTStartup in the symbol table";
+    EXPECT_EQ(nt.OptionalHeader.AddressOfEntryPoint, entry);
 }
 
 }  // namespace
