@@ -5,8 +5,8 @@
 
 #include "app/actions.h"
 #include "app/log.h"
-#include "toolkit/clipboard.h"
 #include "portable/utf.h"
+#include "toolkit/clipboard.h"
 
 namespace vornelix {
 namespace {

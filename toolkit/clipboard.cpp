@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "toolkit/stack_dump.h"
 #include "portable/utf.h"
+#include "toolkit/stack_dump.h"
 
 namespace vornelix::toolkit {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "toolkit/font.h"
 #include "portable/utf.h"
+#include "toolkit/font.h"
 
 namespace vornelix::toolkit {
 

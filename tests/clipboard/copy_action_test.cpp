@@ -11,9 +11,9 @@
 
 #include "app/actions.h"
 #include "clipboard_helpers.h"
+#include "portable/utf.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/text_edit.h"
-#include "portable/utf.h"
 
 namespace vornelix {
 namespace {

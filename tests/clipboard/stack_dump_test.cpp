@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "portable/utf.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/stack_dump.h"
-#include "portable/utf.h"
 
 namespace vornelix::toolkit {
 namespace {
