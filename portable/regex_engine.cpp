@@ -9,13 +9,15 @@ namespace vornelix {
 namespace {
 
 constexpr std::string_view metaCharacters = "^$\\.*+?()[]{}|";
-// What may follow the first literal and still leave it optional.
-constexpr std::string_view optionalQuantifiers = "*?{";
+constexpr std::string_view quantifierStarts = "*+?{";
 
 std::optional<char> firstByteOf(std::string_view source)
 {
     // Deliberately narrow: anything it does not recognise falls back to the
-    // plain search, which is always right.
+    // plain search, which is always right. Taken are a leading literal alone
+    // or with one "+" (greedy or lazy) and no alternation anywhere. std::regex
+    // stacks quantifiers ("a+*", "a+{0}", "a+??" may all match empty), so any
+    // further quantifier on the literal turns the jump down.
     if (source.empty() || source.find('|') != std::string_view::npos) {
         return std::nullopt;
     }
@@ -23,7 +25,14 @@ std::optional<char> firstByteOf(std::string_view source)
     if (static_cast<unsigned char>(first) >= 0x80 || metaCharacters.find(first) != std::string_view::npos) {
         return std::nullopt;
     }
-    if (source.size() > 1 && optionalQuantifiers.find(source[1]) != std::string_view::npos) {
+    std::size_t at = 1;
+    if (at < source.size() && source[at] == '+') {
+        ++at;
+        if (at < source.size() && source[at] == '?') {
+            ++at;
+        }
+    }
+    if (at < source.size() && quantifierStarts.find(source[at]) != std::string_view::npos) {
         return std::nullopt;
     }
     return first;
@@ -71,12 +80,16 @@ Pattern::Pattern(std::regex regex, std::optional<char> requiredFirstByte)
 {
 }
 
-PatternResult Pattern::compile(std::string_view source)
+PatternResult Pattern::compile(std::string_view source) { return build(source, true); }
+
+PatternResult Pattern::compileForPlainSearch(std::string_view source) { return build(source, false); }
+
+PatternResult Pattern::build(std::string_view source, bool jump)
 {
     // std::regex reports a bad pattern by throwing; it goes no further than here.
     try {
         std::regex regex(source.begin(), source.end(), std::regex::ECMAScript);
-        return PatternResult{Pattern(std::move(regex), firstByteOf(source)), std::nullopt};
+        return PatternResult{Pattern(std::move(regex), jump ? firstByteOf(source) : std::nullopt), std::nullopt};
     } catch (const std::regex_error& error) {
         return PatternResult{std::nullopt, RegexError{error.what()}};
     }
