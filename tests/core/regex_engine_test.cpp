@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <random>
@@ -289,6 +290,42 @@ TEST(ListingTest, ManyMatchesHaveNoLimit)
     ASSERT_EQ(offsets.size(), 4u * 100000u);
     EXPECT_EQ(offsets[4 * 99999], 3 * 99999);
     EXPECT_EQ(offsets.back(), 3 * 100000);
+}
+
+// Room in the list follows the matches found, not the candidates: a percent
+// sign that starts no escape costs no offsets.
+TEST(ListingTest, RoomFollowsTheMatchesFoundNotTheCandidates)
+{
+    const std::string percents(64 * 1024, '%');
+    std::string fewThenPercents;
+    for (int i = 0; i < 100; ++i) {
+        fewThenPercents += "%41";
+    }
+    fewThenPercents += percents;
+    std::string dense;
+    for (int i = 0; i < 20000; ++i) {
+        dense += "%41";
+    }
+    std::string sparse;
+    for (int i = 0; i < 500; ++i) {
+        sparse += "%41";
+        sparse.append(100, '%');
+    }
+    struct Case {
+        std::string_view name;
+        const std::string& text;
+        std::size_t matches;
+    };
+    const Case cases[] = {{"percent signs", percents, 0},
+                          {"100 escapes, then percent signs", fewThenPercents, 100},
+                          {"escapes only", dense, 20000},
+                          {"an escape in every 103 bytes", sparse, 500}};
+    for (const Case& c : cases) {
+        const Offsets offsets = matchesOf("%([0-9A-F]{2})", c.text);
+        EXPECT_EQ(offsets.size(), 4 * c.matches) << c.name;
+        // Four times what was found, or room for 64 matches.
+        EXPECT_LE(offsets.capacity(), std::max<std::size_t>(4 * offsets.size(), 4 * 64)) << c.name;
+    }
 }
 
 }  // namespace
