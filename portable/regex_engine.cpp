@@ -14,8 +14,8 @@ constexpr std::string_view quantifierStarts = "*+?{";
 std::optional<char> firstByteOf(std::string_view source)
 {
     // Deliberately narrow: anything it does not recognise falls back to the
-    // plain search, which is always right. Taken are a leading literal alone
-    // or with one "+" (greedy or lazy) and no alternation anywhere. std::regex
+    // plain search, which is always right. It takes a leading literal alone or
+    // under one "+" (greedy or lazy), in a source without any "|". std::regex
     // stacks quantifiers ("a+*", "a+{0}", "a+??" may all match empty), so any
     // further quantifier on the literal turns the jump down.
     if (source.empty() || source.find('|') != std::string_view::npos) {

@@ -141,8 +141,8 @@ private:
     std::mt19937 random_;
 };
 
-// The jump is a shortcut: whatever it lists, the plain search of the same
-// pattern must list too, for every text.
+// The jump is only a shortcut: for every pattern that takes it and every text
+// it must list exactly what the plain search of the same pattern lists.
 TEST(ListingTest, JumpListsWhatThePlainSearchListsForRandomPatterns)
 {
     PatternMaker maker(20240611);
