@@ -18,6 +18,11 @@ using SubMatchList = std::vector<std::string_view>;
 // callback), then joins the text before each match with the callback's result
 // for it, and the rest of the text after the last match. The callback's
 // results are never searched. Without a match the text comes back unchanged.
+//
+// std::regex recurses once per repetition it takes, so one long match can
+// overflow the stack: "a*" over a run of a's overflowed at about 5,500
+// characters on Windows' 2 MB main stack and about 26,000 on an 8 MB Linux
+// one. The escape pattern's matches are 3 bytes long and never come near it.
 std::string RegexReplaceWithACallback(const Pattern& pattern, std::string_view text,
                                       const std::function<std::string(const SubMatchList&)>& callback);
 

@@ -9,13 +9,15 @@ namespace vornelix {
 namespace {
 
 constexpr std::string_view metaCharacters = "^$\\.*+?()[]{}|";
-// What may follow the first literal and still leave it optional.
-constexpr std::string_view optionalQuantifiers = "*?{";
+constexpr std::string_view quantifierStarts = "*+?{";
 
 std::optional<char> firstByteOf(std::string_view source)
 {
     // Deliberately narrow: anything it does not recognise falls back to the
-    // plain search, which is always right.
+    // plain search, which is always right. It takes a leading literal alone or
+    // under one "+" (greedy or lazy), in a source without any "|". std::regex
+    // stacks quantifiers ("a+*", "a+{0}", "a+??" may all match empty), so any
+    // further quantifier on the literal turns the jump down.
     if (source.empty() || source.find('|') != std::string_view::npos) {
         return std::nullopt;
     }
@@ -23,7 +25,14 @@ std::optional<char> firstByteOf(std::string_view source)
     if (static_cast<unsigned char>(first) >= 0x80 || metaCharacters.find(first) != std::string_view::npos) {
         return std::nullopt;
     }
-    if (source.size() > 1 && optionalQuantifiers.find(source[1]) != std::string_view::npos) {
+    std::size_t at = 1;
+    if (at < source.size() && source[at] == '+') {
+        ++at;
+        if (at < source.size() && source[at] == '?') {
+            ++at;
+        }
+    }
+    if (at < source.size() && quantifierStarts.find(source[at]) != std::string_view::npos) {
         return std::nullopt;
     }
     return first;
@@ -56,6 +65,21 @@ private:
     std::size_t pairs_;
 };
 
+// Room for how many matches, once the found ones fill the list. Not the count
+// of candidates: a text of percent signs has one per byte and no match. The
+// rate found so far, carried over to the bytes left with an eighth to spare,
+// sizes an evenly dense text in a few steps (doubling costs more fresh pages);
+// each step grows by half at least and fourfold at most, so the room stays
+// within four times the matches found, or 64.
+std::size_t matchesToHold(std::size_t found, std::size_t bytesDone, std::size_t bytesLeft)
+{
+    constexpr std::size_t least = 64;
+    const auto estimate = static_cast<std::size_t>(static_cast<double>(found) * static_cast<double>(bytesLeft) /
+                                                   static_cast<double>(bytesDone + 1));
+    const std::size_t wanted = std::clamp(found + estimate + estimate / 8, found + found / 2, 4 * found);
+    return std::max(wanted, least);
+}
+
 // match_prev_avail: the bytes before the search position are part of the
 // text, so ^ and \b judge a position by its real neighbour.
 std::regex_constants::match_flag_type flagsAt(const char* position, const char* begin,
@@ -71,12 +95,16 @@ Pattern::Pattern(std::regex regex, std::optional<char> requiredFirstByte)
 {
 }
 
-PatternResult Pattern::compile(std::string_view source)
+PatternResult Pattern::compile(std::string_view source) { return build(source, true); }
+
+PatternResult Pattern::compileForPlainSearch(std::string_view source) { return build(source, false); }
+
+PatternResult Pattern::build(std::string_view source, bool jump)
 {
     // std::regex reports a bad pattern by throwing; it goes no further than here.
     try {
         std::regex regex(source.begin(), source.end(), std::regex::ECMAScript);
-        return PatternResult{Pattern(std::move(regex), firstByteOf(source)), std::nullopt};
+        return PatternResult{Pattern(std::move(regex), jump ? firstByteOf(source) : std::nullopt), std::nullopt};
     } catch (const std::regex_error& error) {
         return PatternResult{std::nullopt, RegexError{error.what()}};
     }
@@ -99,17 +127,18 @@ std::vector<std::int64_t> listMatches(const Pattern& pattern, std::string_view b
                                                                      static_cast<std::size_t>(end - from)))
                               : nullptr;
         };
+        const std::size_t stride = 2 * (1 + pattern.groupCount());
+        std::size_t found = 0;
         const char* candidate = nextCandidate(begin);
-        if (candidate != nullptr) {
-            // There are at most as many matches as candidates: one reservation
-            // spares the copies and fresh pages of a growing list.
-            const auto candidates = static_cast<std::size_t>(std::count(candidate, end, *first));
-            offsets.reserve(candidates * 2 * (1 + pattern.groupCount()));
-        }
         while (candidate != nullptr) {
             const char* next = candidate + 1;
             if (std::regex_search(candidate, end, match, pattern.regex_,
                                   flagsAt(candidate, begin, std::regex_constants::match_continuous))) {
+                if (offsets.size() + stride > offsets.capacity()) {
+                    offsets.reserve(stride * matchesToHold(found, static_cast<std::size_t>(candidate - begin),
+                                                           static_cast<std::size_t>(end - candidate)));
+                }
+                ++found;
                 recorder.record(match);
                 next = std::max(match[0].second, next);
             }

@@ -22,18 +22,25 @@ class Pattern {
 public:
     static PatternResult compile(std::string_view source);
 
+    // The same, without the first-byte jump: every listing takes the plain
+    // search. For checking the jump against it.
+    static PatternResult compileForPlainSearch(std::string_view source);
+
     // Number of capturing groups.
     std::size_t groupCount() const { return groupCount_; }
 
-    // The byte that every match must start with, when the source shows one:
-    // it opens with a literal that no quantifier can make optional, and has no
-    // alternation anywhere. Lets the search jump between candidates.
+    // A byte that every match starts with, found only in the plainest case: the
+    // source opens with a literal byte, alone or under one "+" (greedy or
+    // lazy) and no further quantifier, and holds no "|" at all. Empty for
+    // anything else, even where such a byte exists. Lets the search jump
+    // between candidates.
     std::optional<char> requiredFirstByte() const { return requiredFirstByte_; }
 
 private:
     friend std::vector<std::int64_t> listMatches(const Pattern& pattern, std::string_view bytes);
 
     Pattern(std::regex regex, std::optional<char> requiredFirstByte);
+    static PatternResult build(std::string_view source, bool jump);
 
     std::regex regex_;
     std::size_t groupCount_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "portable/utf.h"
@@ -54,11 +57,6 @@ TEST(DecodeEscapeMatchTest, LeavesTheTextItViewsUnchanged)
     EXPECT_EQ(text, "%4A4B");
 }
 
-TEST(DecodeEscapeMatchTest, JoinedBytesMakeOneCharacter)
-{
-    EXPECT_EQ(decodeEscapeMatch({"%C3", "C3"}) + decodeEscapeMatch({"%A9", "A9"}), "\xC3\xA9");
-}
-
 struct DecodeCase {
     std::string_view input;
     std::u16string_view shown;  // what the output box gets
@@ -97,6 +95,84 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecodeTextTest, DecodedZeroByteIsKeptInTheText)
 {
     EXPECT_EQ(decodeText("a%00b"), std::string("a\0b", 3));
+}
+
+std::string utf8Of(char32_t codePoint)
+{
+    std::string out;
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+        return out;
+    }
+    // Continuation bytes from the last one back, then the lead with its length marks.
+    static constexpr unsigned char leads[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    const int length = codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+    for (int k = 1; k < length; ++k) {
+        out.insert(out.begin(), static_cast<char>(0x80 | (codePoint & 0x3F)));
+        codePoint >>= 6;
+    }
+    out.insert(out.begin(), static_cast<char>(leads[length] | codePoint));
+    return out;
+}
+
+void appendUtf16(std::u16string& out, char32_t codePoint)
+{
+    if (codePoint < 0x10000) {
+        out += static_cast<char16_t>(codePoint);
+    } else {
+        out += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+        out += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    }
+}
+
+// Characters of every length, each byte written as an escape or as itself at
+// random, some characters cut short: the bytes of the escapes join into whole
+// characters, and every byte of a cut one shows as a U+FFFD of its own.
+TEST(DecodeTextTest, EscapedBytesJoinIntoCharacters)
+{
+    struct Range {
+        char32_t low;
+        char32_t high;
+    };
+    const Range ranges[] = {{0x01, 0x7F}, {0x80, 0x7FF}, {0x800, 0xD7FF}, {0xE000, 0xFFFF}, {0x10000, 0x10FFFF}};
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    std::mt19937 random(7);
+    const auto below = [&](std::uint32_t bound) { return static_cast<std::uint32_t>(random() % bound); };
+
+    for (int round = 0; round < 600; ++round) {
+        std::string input;
+        std::string decoded;
+        std::u16string shown;
+        for (std::uint32_t n = below(6); n > 0; --n) {
+            const Range& range = ranges[below(std::size(ranges))];
+            const char32_t codePoint = range.low + below(range.high - range.low + 1);
+            std::string bytes = utf8Of(codePoint);
+            const bool cut = bytes.size() > 1 && below(4) == 0;
+            if (cut) {
+                bytes.resize(1 + below(static_cast<std::uint32_t>(bytes.size() - 1)));
+            }
+            for (const char byte : bytes) {
+                // A raw percent sign could start an escape of its own.
+                if (byte == '%' || below(2) == 0) {
+                    const auto value = static_cast<unsigned char>(byte);
+                    input += '%';
+                    input += digits[value >> 4];
+                    input += digits[value & 15];
+                } else {
+                    input += byte;
+                }
+                decoded += byte == '+' ? ' ' : byte;
+            }
+            if (cut) {
+                shown.append(bytes.size(), u'\uFFFD');
+            } else {
+                appendUtf16(shown, codePoint == '+' ? U' ' : codePoint);
+            }
+        }
+        const std::string result = decodeText(input);
+        ASSERT_EQ(result, decoded) << testing::PrintToString(input);
+        ASSERT_EQ(utf8ToUtf16(result), shown) << testing::PrintToString(input);
+    }
 }
 
 TEST(DecodeTextTest, ManyEscapes)

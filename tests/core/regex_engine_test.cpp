@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,38 +51,127 @@ TEST(PatternTest, BadPatternGivesAnErrorInsteadOfThrowing)
     }
 }
 
-TEST(PatternTest, RequiredFirstByteOnlyWhereEveryMatchMustStartWithIt)
-{
-    struct Case {
-        std::string_view source;
-        std::optional<char> first;
-    };
-    const Case cases[] = {
-        {"%([0-9A-F]{2})", '%'},
-        {"abc", 'a'},
-        {"a+b", 'a'},    // one or more: still at least one a first
-        {"a+?", 'a'},
-        {"x", 'x'},
-        {"a*b", std::nullopt},  // may start with b
-        {"a?b", std::nullopt},
-        {"a{0,1}b", std::nullopt},
-        {"ab|cd", std::nullopt},
-        {"a(b|c)", std::nullopt},  // conservative: any alternation
-        {"(a)", std::nullopt},
-        {"(?:%)([0-9A-F]{2})", std::nullopt},
-        {"[a]", std::nullopt},
-        {".a", std::nullopt},
-        {"^a", std::nullopt},
-        {"$", std::nullopt},
-        {"\\x41", std::nullopt},
-        {"\xC3\xA9", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const PatternResult compiled = Pattern::compile(c.source);
-        ASSERT_TRUE(compiled.pattern.has_value()) << c.source;
-        EXPECT_EQ(compiled.pattern->requiredFirstByte(), c.first) << c.source;
+// Random patterns from a small grammar, for the comparison of the first-byte
+// jump with the plain search. Fixed seed: the same patterns on every run.
+class PatternMaker {
+public:
+    explicit PatternMaker(std::uint32_t seed) : random_(seed) {}
+
+    std::uint32_t below(std::uint32_t bound) { return static_cast<std::uint32_t>(random_() % bound); }
+
+    // Most patterns open with a literal, the only opening the jump looks at.
+    std::string pattern()
+    {
+        std::string out;
+        if (below(3) != 0) {
+            out += literals[below(std::size(literals))];
+            quantifiers(out);
+        }
+        sequence(out, 0);
+        if (below(6) == 0) {
+            out += '|';
+            sequence(out, 0);
+        }
+        return out;
     }
+
+    std::string text()
+    {
+        // Letters of the patterns, a byte none of them names, two- and
+        // three-byte characters, a zero byte and bytes that start no sequence.
+        static const std::string_view pieces[] = {"a", "a", "b", "b", "%", "x", "\xC3\xA9", "\xE2\x82\xAC",
+                                                  std::string_view("\0", 1), "\xFF", "\xC3", "\x80"};
+        std::string out;
+        for (std::uint32_t n = below(9); n > 0; --n) {
+            out += pieces[below(std::size(pieces))];
+        }
+        return out;
+    }
+
+private:
+    static constexpr std::string_view literals[] = {"a", "b", "%"};
+
+    void sequence(std::string& out, int depth)
+    {
+        for (std::uint32_t n = below(3); n > 0; --n) {
+            term(out, depth);
+        }
+    }
+
+    void term(std::string& out, int depth)
+    {
+        static const std::string_view classes[] = {"[ab]", "[^a]", ".", "\\w", "[\\x80-\\xFF]"};
+        static const std::string_view anchors[] = {"^", "$", "\\b", "\\B"};
+        switch (below(depth < 2 ? 5 : 3)) {
+        case 0:
+            out += literals[below(std::size(literals))];
+            break;
+        case 1:
+            out += classes[below(std::size(classes))];
+            break;
+        case 2:
+            out += anchors[below(std::size(anchors))];
+            return;  // an assertion takes no quantifier
+        default:
+            out += below(2) == 0 ? "(" : "(?:";
+            sequence(out, depth + 1);
+            if (below(3) == 0) {
+                out += '|';
+                sequence(out, depth + 1);
+            }
+            out += ')';
+            break;
+        }
+        quantifiers(out);
+    }
+
+    // None, one or two stacked, each greedy or lazy.
+    void quantifiers(std::string& out)
+    {
+        static const std::string_view kinds[] = {"*", "+", "?", "{0}", "{1}", "{2}", "{0,}", "{1,}", "{0,1}", "{1,2}"};
+        const std::uint32_t count = below(4) == 0 ? 0 : below(3);
+        for (std::uint32_t n = 0; n < count; ++n) {
+            out += kinds[below(std::size(kinds))];
+            if (below(3) == 0) {
+                out += '?';
+            }
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+// The jump is only a shortcut: for every pattern that takes it and every text
+// it must list exactly what the plain search of the same pattern lists.
+TEST(ListingTest, JumpListsWhatThePlainSearchListsForRandomPatterns)
+{
+    PatternMaker maker(20240611);
+    int jumping = 0;
+    int comparedMatches = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::string source = maker.pattern();
+        const PatternResult withJump = Pattern::compile(source);
+        const PatternResult plain = Pattern::compileForPlainSearch(source);
+        ASSERT_EQ(withJump.pattern.has_value(), plain.pattern.has_value()) << source;
+        if (!plain.pattern) {
+            continue;
+        }
+        ASSERT_FALSE(plain.pattern->requiredFirstByte().has_value()) << source;
+        if (!withJump.pattern->requiredFirstByte()) {
+            continue;
+        }
+        ++jumping;
+        for (int n = 0; n < 12; ++n) {
+            const std::string text = maker.text();
+            const Offsets expected = listMatches(*plain.pattern, text);
+            comparedMatches += expected.empty() ? 0 : 1;
+            ASSERT_EQ(listMatches(*withJump.pattern, text), expected)
+                << "pattern " << testing::PrintToString(source) << " on " << testing::PrintToString(text);
+        }
+    }
+    // Guards the comparison itself: it must have had work to do.
+    EXPECT_GT(jumping, 400);
+    EXPECT_GT(comparedMatches, 1000);
 }
 
 struct ListingCase {
@@ -198,6 +290,42 @@ TEST(ListingTest, ManyMatchesHaveNoLimit)
     ASSERT_EQ(offsets.size(), 4u * 100000u);
     EXPECT_EQ(offsets[4 * 99999], 3 * 99999);
     EXPECT_EQ(offsets.back(), 3 * 100000);
+}
+
+// Room in the list follows the matches found, not the candidates: a percent
+// sign that starts no escape costs no offsets.
+TEST(ListingTest, RoomFollowsTheMatchesFoundNotTheCandidates)
+{
+    const std::string percents(64 * 1024, '%');
+    std::string fewThenPercents;
+    for (int i = 0; i < 100; ++i) {
+        fewThenPercents += "%41";
+    }
+    fewThenPercents += percents;
+    std::string dense;
+    for (int i = 0; i < 20000; ++i) {
+        dense += "%41";
+    }
+    std::string sparse;
+    for (int i = 0; i < 500; ++i) {
+        sparse += "%41";
+        sparse.append(100, '%');
+    }
+    struct Case {
+        std::string_view name;
+        const std::string& text;
+        std::size_t matches;
+    };
+    const Case cases[] = {{"percent signs", percents, 0},
+                          {"100 escapes, then percent signs", fewThenPercents, 100},
+                          {"escapes only", dense, 20000},
+                          {"an escape in every 103 bytes", sparse, 500}};
+    for (const Case& c : cases) {
+        const Offsets offsets = matchesOf("%([0-9A-F]{2})", c.text);
+        EXPECT_EQ(offsets.size(), 4 * c.matches) << c.name;
+        // Four times what was found, or room for 64 matches.
+        EXPECT_LE(offsets.capacity(), std::max<std::size_t>(4 * offsets.size(), 4 * 64)) << c.name;
+    }
 }
 
 }  // namespace
