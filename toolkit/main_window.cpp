@@ -206,8 +206,10 @@ void MainWindow::requestLayout() {
     if (sizing_) {
         // The system's next sizing step waits until this size is laid out.
         layoutNow();
-    } else {
+    } else if (!pending_) {
+        // Once per pass: a newer request before the loop gets to it changes nothing.
         pending_ = true;
+        wakeGuiThread();
     }
 }
 
