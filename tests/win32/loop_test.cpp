@@ -53,15 +53,44 @@ TEST(RunCall, EndsWithZeroWhenTheWindowIsClosed) {
 TEST(RunCall, QuitMessageEndsTheLoopWithItsCode) {
     auto slot = std::make_shared<TextEditSlot>();
     HWND seen = nullptr;
+    HWND box = nullptr;
     queueWorkAfter(50, [&] {
-        seen = GetAncestor(slot->edit->hwnd(), GA_ROOT);
+        box = slot->edit->hwnd();
+        seen = GetAncestor(box, GA_ROOT);
         PostQuitMessage(7);
     });
     RunResult result = run(smallDescription(slot));
     EXPECT_EQ(result.code, 7);
     EXPECT_FALSE(result.error);
-    EXPECT_TRUE(seen);
-    EXPECT_FALSE(IsWindow(seen));
+    ASSERT_TRUE(seen);
+    // Not destroyed first: the window goes with the process.
+    EXPECT_TRUE(IsWindow(seen));
+    EXPECT_TRUE(IsWindowVisible(seen));
+    EXPECT_TRUE(IsWindow(box));
+    DestroyWindow(seen);
+}
+
+int getMessageCalls = 0;
+
+BOOL WINAPI failingGetMessage(LPMSG, HWND, UINT, UINT) {
+    ++getMessageCalls;
+    return -1;
+}
+
+TEST(RunCall, FailedGetMessageEndsTheLoopWithMinusOne) {
+    auto slot = std::make_shared<TextEditSlot>();
+    MainWindowDesc desc = smallDescription(slot);
+    desc.title = "no message";
+    getMessageCalls = 0;
+    RunResult result = run(std::move(desc), RunSystem{.getMessage = failingGetMessage});
+    EXPECT_EQ(result.code, -1);
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(getMessageCalls, 1);
+    // Not destroyed first: the window goes with the process.
+    HWND left = FindWindowW(mainWindowClass, L"no message");
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(IsWindowVisible(left));
+    DestroyWindow(left);
 }
 
 struct BrokenTree {
