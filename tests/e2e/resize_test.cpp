@@ -160,6 +160,8 @@ struct OutsideSize {
     int height96;
 };
 
+void PrintTo(const OutsideSize& size, std::ostream* out) { *out << size.width96 << "x" << size.height96; }
+
 class ResizeFromOutside : public Resize, public ::testing::WithParamInterface<OutsideSize> {};
 
 TEST_P(ResizeFromOutside, IsLaidOutAtOnceWhenNothingElseHappens) {

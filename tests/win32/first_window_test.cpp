@@ -164,6 +164,8 @@ struct SetUpFailure {
     const char* message;  // the error the run call hands back
 };
 
+void PrintTo(const SetUpFailure& failure, std::ostream* out) { *out << failure.failing; }
+
 class FirstWindowFailure : public ::testing::TestWithParam<SetUpFailure> {};
 
 // Should a window be built after all, the loop ends at once instead of waiting.
