@@ -29,8 +29,17 @@ void CALLBACK timerElapsed(HWND, UINT, UINT_PTR id, DWORD) {
 
 }  // namespace
 
+void wakeGuiThread() {
+    // To the thread, not to a window: IsDialogMessage and DispatchMessage pass it
+    // by, and the loop runs the waiting work after it as after any message.
+    PostThreadMessageW(GetCurrentThreadId(), wakeMessage, 0, 0);
+}
+
 void queueWork(std::function<void()> work) {
+    // One wake-up when the queue stops being empty; later work rides on it.
+    bool wasEmpty = queued().empty();
     queued().push_back(std::move(work));
+    if (wasEmpty) wakeGuiThread();
 }
 
 void queueWorkAfter(UINT milliseconds, std::function<void()> work) {

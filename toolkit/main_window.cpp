@@ -42,8 +42,8 @@ MainWindow::~MainWindow() {
     window_.reset();
 }
 
-std::optional<Error> MainWindow::build(MainWindowDesc desc) {
-    if (auto error = prepareFirstWindow()) return error;
+std::optional<Error> MainWindow::build(MainWindowDesc desc, FirstWindowApi& setUp) {
+    if (auto error = prepareFirstWindow(setUp)) return error;
     if (auto error = createFrame()) return error;
     if (desc.layout.margin > 0) margin96_ = desc.layout.margin;
     if (desc.layout.spacing > 0) spacing96_ = desc.layout.spacing;
@@ -230,8 +230,10 @@ void MainWindow::requestLayout() {
     if (sizing_) {
         // The system's next sizing step waits until this size is laid out.
         layoutNow();
-    } else {
+    } else if (!pending_) {
+        // Once per pass: a newer request before the loop gets to it changes nothing.
         pending_ = true;
+        wakeGuiThread();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "toolkit/control.h"
 #include "toolkit/description.h"
 #include "toolkit/error.h"
+#include "toolkit/first_window.h"
 #include "toolkit/layout.h"
 
 namespace vornelix::toolkit {
@@ -27,8 +28,9 @@ public:
 
     // Builds the windows in tree order, applies the outer size and the fixed
     // settings, then shows the window and lays it out. The first failure stops the
-    // building; the window is then never shown.
-    std::optional<Error> build(MainWindowDesc desc);
+    // building; the window is then never shown. The first window of the process
+    // does the first-window set-up through setUp.
+    std::optional<Error> build(MainWindowDesc desc, FirstWindowApi& setUp = realFirstWindowApi());
 
     HWND hwnd() const { return hwnd_; }
     HWND client() const { return client_; }

@@ -154,5 +154,54 @@ TEST_F(Resize, MaximisedItFillsTheScreenAndRestoresItsSize) {
     EXPECT_EQ(describe(screenRect(s.tree.main)), describe(before));
 }
 
+struct OutsideSize {
+    const char* name;
+    int width96;  // the new outer size, units of 1/96 inch
+    int height96;
+};
+
+void PrintTo(const OutsideSize& size, std::ostream* out) { *out << size.width96 << "x" << size.height96; }
+
+class ResizeFromOutside : public Resize, public ::testing::WithParamInterface<OutsideSize> {};
+
+TEST_P(ResizeFromOutside, IsLaidOutAtOnceWhenNothingElseHappens) {
+    // The focus on a button and the pointer away from the window: no caret blinks and
+    // no mouse message comes, so only the change of size itself can get it laid out.
+    // Shrinking invalidates nothing, so no paint comes either.
+    ASSERT_TRUE(bringToForeground(s.tree.main));
+    ASSERT_TRUE(pressWithMouse(s.tree, s.tree.decode));
+    ASSERT_TRUE(waitForFocus(s.tree, s.tree.decode));
+    const RECT frame = screenRect(s.tree.main);
+    ASSERT_TRUE(moveMouseTo({frame.right + 40, frame.bottom + 40}));
+    syncWith(s.tree);
+
+    const auto& f = figuresForThisDpi();
+    const int width = MulDiv(GetParam().width96, f.dpi, 96);
+    const int height = MulDiv(GetParam().height96, f.dpi, 96);
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SetWindowPos(s.tree.main, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    Snapshot now{};
+    const bool laidOut = waitUntil(
+        [&] {
+            now = snapshot();
+            return now.copy.bottom == now.client.cy - f.margin && now.copy.right == now.client.cx - f.margin &&
+                   now.decode.bottom < now.copy.top && now.splitter.right == now.client.cx - f.margin;
+        },
+        100ms, 1ms);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_TRUE(laidOut) << "after " << waited << " ms: client " << now.client.cx << "x" << now.client.cy
+                         << ", splitter " << describe(now.splitter) << ", decode " << describe(now.decode)
+                         << ", copy " << describe(now.copy);
+    const SIZE outer = sizeOf(screenRect(s.tree.main));
+    EXPECT_EQ(outer.cx, width);
+    EXPECT_EQ(outer.cy, height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeFromOutside,
+                         ::testing::Values(OutsideSize{"smaller", 600, 380}, OutsideSize{"shorter", 800, 380},
+                                           OutsideSize{"narrower", 600, 500}),
+                         [](const ::testing::TestParamInfo<OutsideSize>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vornelix::e2e

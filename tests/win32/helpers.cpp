@@ -92,7 +92,8 @@ layout::DialogBaseUnits measuredBaseUnits(HWND window) {
 }
 
 void pump(MainWindow& window) {
-    if (!window.gone()) PostMessageW(window.hwnd(), WM_NULL, 0, 0);
+    // Nothing of our own is posted: work that waits for the loop must have woken it
+    // itself, as it must for the real loop.
     MSG msg{};
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) handleMessage(window, msg);
 }

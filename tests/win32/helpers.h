@@ -47,9 +47,10 @@ LOGFONTW fontOf(HWND window);
 // Dialog base units of the font that window uses, measured here on its own.
 layout::DialogBaseUnits measuredBaseUnits(HWND window);
 
-// Handles what is waiting, as the message loop would, until nothing is left.
+// Handles what is waiting, as the message loop would, until nothing is left. It
+// posts nothing itself: what the program queues must wake the loop on its own.
 void pump(MainWindow& window);
-// The same for a while, for timers.
+// The same for a while, waiting for messages in between (timers).
 void pumpFor(MainWindow& window, DWORD milliseconds);
 
 // Resizes the main window's outer frame to width by height and lets the layout run.

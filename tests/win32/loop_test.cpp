@@ -2,9 +2,15 @@
 // the decode action between the real boxes.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "helpers.h"
@@ -47,15 +53,44 @@ TEST(RunCall, EndsWithZeroWhenTheWindowIsClosed) {
 TEST(RunCall, QuitMessageEndsTheLoopWithItsCode) {
     auto slot = std::make_shared<TextEditSlot>();
     HWND seen = nullptr;
+    HWND box = nullptr;
     queueWorkAfter(50, [&] {
-        seen = GetAncestor(slot->edit->hwnd(), GA_ROOT);
+        box = slot->edit->hwnd();
+        seen = GetAncestor(box, GA_ROOT);
         PostQuitMessage(7);
     });
     RunResult result = run(smallDescription(slot));
     EXPECT_EQ(result.code, 7);
     EXPECT_FALSE(result.error);
-    EXPECT_TRUE(seen);
-    EXPECT_FALSE(IsWindow(seen));
+    ASSERT_TRUE(seen);
+    // Not destroyed first: the window goes with the process.
+    EXPECT_TRUE(IsWindow(seen));
+    EXPECT_TRUE(IsWindowVisible(seen));
+    EXPECT_TRUE(IsWindow(box));
+    DestroyWindow(seen);
+}
+
+int getMessageCalls = 0;
+
+BOOL WINAPI failingGetMessage(LPMSG, HWND, UINT, UINT) {
+    ++getMessageCalls;
+    return -1;
+}
+
+TEST(RunCall, FailedGetMessageEndsTheLoopWithMinusOne) {
+    auto slot = std::make_shared<TextEditSlot>();
+    MainWindowDesc desc = smallDescription(slot);
+    desc.title = "no message";
+    getMessageCalls = 0;
+    RunResult result = run(std::move(desc), RunSystem{.getMessage = failingGetMessage});
+    EXPECT_EQ(result.code, -1);
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(getMessageCalls, 1);
+    // Not destroyed first: the window goes with the process.
+    HWND left = FindWindowW(mainWindowClass, L"no message");
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(IsWindowVisible(left));
+    DestroyWindow(left);
 }
 
 struct BrokenTree {
@@ -232,6 +267,97 @@ TEST_F(ProgramTest, FocusIsRememberedAcrossDeactivation) {
     pump(window());
     EXPECT_EQ(GetFocus(), output());
     DestroyWindow(other);
+}
+
+// Bounded wait from a thread that is not the GUI thread.
+bool waitFor(const std::function<bool()>& check, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (check()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// The real message loop, while another thread sends the GUI thread something and
+// watches for what must follow. Nothing is posted meanwhile: the focus is on a
+// button (no caret blinks), the pointer is away and no timer is left, so only
+// the program itself can wake its loop. The other thread ends the loop with a
+// quit message when it has seen enough.
+class LoopFromOutsideTest : public ProgramWindowTest {
+protected:
+    void SetUp() override {
+        ProgramWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        SetFocus(decodeButton());
+        RECT frame{};
+        GetWindowRect(main(), &frame);
+        SetCursorPos(frame.right + 40, frame.bottom + 40);
+        pumpFor(window(), 50);
+        ASSERT_EQ(GetFocus(), decodeButton());
+    }
+
+    // Runs the loop until `fromOutside` is done; what it returned.
+    bool loopWhile(std::function<bool()> fromOutside) {
+        const DWORD gui = GetCurrentThreadId();
+        bool seen = false;
+        std::thread outside([&] {
+            seen = fromOutside();
+            PostThreadMessageW(gui, WM_QUIT, 0, 0);
+        });
+        int code = runMessageLoop(window());
+        outside.join();
+        EXPECT_EQ(code, 0);
+        return seen;
+    }
+};
+
+TEST_F(LoopFromOutsideTest, SizeSetByAnotherThreadIsLaidOutAtOnce) {
+    const HWND frame = main(), box = client(), copy = copyButton();
+    const int margin = figures().margin;
+    const SIZE outer = outerSize(frame);
+    SIZE area{};
+    RECT placed{};
+    bool laidOut = loopWhile([&] {
+        // Handled inside the GUI thread's GetMessage, which does not return for it.
+        SetWindowPos(frame, nullptr, 0, 0, outer.cx - 150, outer.cy - 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return waitFor(
+            [&] {
+                area = clientSize(box);
+                placed = rectIn(copy, box);
+                return placed.bottom == area.cy - margin && placed.right == area.cx - margin;
+            },
+            std::chrono::milliseconds(100));
+    });
+    EXPECT_TRUE(laidOut) << "after 100 ms the copy button is at (" << placed.left << "," << placed.top << ")-("
+                         << placed.right << "," << placed.bottom << ") in a client area of " << area.cx << "x"
+                         << area.cy;
+    EXPECT_EQ(outerSize(frame).cx, outer.cx - 150);
+}
+
+using Flag = std::shared_ptr<std::atomic<bool>>;
+
+// Answers a private message by queueing work, as a window of the toolkit may. The
+// work shares the flag: if it never ran in the test, it runs when the test is over.
+LRESULT CALLBACK queueOnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref) {
+    if (msg == WM_APP + 1) {
+        Flag ran = *reinterpret_cast<const Flag*>(ref);
+        queueWork([ran] { *ran = true; });
+        return 0;
+    }
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(LoopFromOutsideTest, WorkQueuedInAMessageFromAnotherThreadRunsAtOnce) {
+    const Flag ran = std::make_shared<std::atomic<bool>>(false);
+    const HWND frame = main();
+    ASSERT_TRUE(SetWindowSubclass(frame, queueOnMessage, 1, reinterpret_cast<DWORD_PTR>(&ran)));
+    bool done = loopWhile([&] {
+        SendMessageW(frame, WM_APP + 1, 0, 0);
+        return waitFor([&] { return ran->load(); }, std::chrono::milliseconds(100));
+    });
+    RemoveWindowSubclass(frame, queueOnMessage, 1);
+    EXPECT_TRUE(done) << "the queued work had not run 100 ms after the message";
 }
 
 struct Decoding {
