@@ -117,8 +117,17 @@ static ::testing::AssertionResult followPress(const MainWindowTree& tree, HWND b
 }
 
 ::testing::AssertionResult waitForCopy(const Session& session, DWORD sequenceBefore) {
+    return waitForCopy(session, CopyStart{sequenceBefore, 0});
+}
+
+CopyStart beforeCopy(const Session& session) {
+    return {GetClipboardSequenceNumber(), session.child->errorOutput().size()};
+}
+
+::testing::AssertionResult waitForCopy(const Session& session, const CopyStart& start) {
     if (waitUntil([&] {
-            return GetClipboardSequenceNumber() != sequenceBefore || !session.child->errorOutput().empty();
+            return GetClipboardSequenceNumber() != start.sequence ||
+                   session.child->errorOutput().size() > start.errorBytes;
         }, 5s))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the copy neither changed the clipboard nor wrote an error";
