@@ -206,7 +206,8 @@ TEST(CopyError, WhileAnotherProgramHoldsTheClipboardOneEntryAndAMessageBox) {
     // The failed copy left the clipboard as it was; once it is free a press copies.
     EXPECT_EQ(clipboardUnicodeText(driverWindow()), std::optional<std::wstring>(L"untouched"));
     ASSERT_TRUE(bringToForeground(s.tree.main));
-    const DWORD before = GetClipboardSequenceNumber();
+    // The program has written an error already.
+    const CopyStart before = beforeCopy(s);
     ASSERT_TRUE(pressWithMouse(s.tree, s.tree.copy));
     ASSERT_TRUE(waitForCopy(s, before));
     EXPECT_EQ(clipboardUnicodeText(driverWindow()), std::optional<std::wstring>(L"keep me"));

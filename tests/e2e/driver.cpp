@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace vornelix::e2e {
 
@@ -62,8 +64,37 @@ std::wstring driverDirectory() {
 
 // ---- Child ----
 
+namespace {
+
+std::mutex& liveMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::pair<DWORD, std::wstring>>& liveChildren() {
+    static std::vector<std::pair<DWORD, std::wstring>> children;
+    return children;
+}
+
+}  // namespace
+
+std::string describeLiveChildren() {
+    std::lock_guard lock(liveMutex());
+    std::string out;
+    for (const auto& [pid, exe] : liveChildren())
+        out += (out.empty() ? "" : ", ") + narrow(exe) + " pid " + std::to_string(pid);
+    return out.empty() ? "none" : out;
+}
+
+std::vector<DWORD> liveChildPids() {
+    std::lock_guard lock(liveMutex());
+    std::vector<DWORD> pids;
+    for (const auto& child : liveChildren()) pids.push_back(child.first);
+    return pids;
+}
+
 std::unique_ptr<Child> Child::start(const std::wstring& exe, const std::wstring& arguments, std::string& error,
                                     const wchar_t* desktop) {
+    Step step("starting " + narrow(exe));
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
@@ -98,6 +129,10 @@ std::unique_ptr<Child> Child::start(const std::wstring& exe, const std::wstring&
     CloseHandle(pi.hThread);
     child->pid_ = pi.dwProcessId;
     child->threadId_ = pi.dwThreadId;
+    {
+        std::lock_guard lock(liveMutex());
+        liveChildren().emplace_back(child->pid_, exe.substr(exe.find_last_of(L"\\/") + 1));
+    }
     // Our copy of the write end must go, or the pipe never reports its end.
     writer.reset();
     HANDLE pipe = reader.release();
@@ -108,16 +143,38 @@ std::unique_ptr<Child> Child::start(const std::wstring& exe, const std::wstring&
 void Child::drain(HANDLE pipe) {
     UniqueHandle owned(pipe);
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    // Polled rather than read until the pipe ends: the end may never come (see the class).
+    for (;;) {
+        // Looked at before the pipe: what the process wrote before it ended is in the pipe by then.
+        const bool ended = WaitForSingleObject(process_.get(), 0) != WAIT_TIMEOUT;
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) break;  // no writer left
+        if (available == 0) {
+            if (ended || stopReading_) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        DWORD got = 0;
+        if (!ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) || got == 0) break;
         std::lock_guard lock(mutex_);
         errorText_.append(buffer, got);
     }
 }
 
 Child::~Child() {
+    Step step("ending the program it started (pid " + std::to_string(pid_) +
+              ") and reading the rest of its standard error");
     kill();
+    stopReading_ = true;
     if (reader_.joinable()) reader_.join();
+    std::lock_guard lock(liveMutex());
+    auto& children = liveChildren();
+    for (auto c = children.begin(); c != children.end(); ++c) {
+        if (c->first == pid_) {
+            children.erase(c);
+            break;
+        }
+    }
 }
 
 bool Child::running() const { return WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
@@ -142,6 +199,7 @@ std::string Child::errorOutput() const {
 }
 
 std::string Child::allErrorOutput() {
+    // The reader stops by itself once the process has ended and the pipe is empty.
     if (!running() && reader_.joinable()) reader_.join();
     return errorOutput();
 }
@@ -261,17 +319,23 @@ bool setEditText(HWND edit, const std::wstring& text) {
            answer == TRUE;
 }
 
-std::pair<DWORD, DWORD> selectionOf(HWND edit) {
-    DWORD start = 0;
-    DWORD end = 0;
-    // EM_GETSEL with null pointers answers both in its result, which needs no marshalling.
-    const auto packed = static_cast<DWORD>(SendMessageW(edit, EM_GETSEL, 0, 0));
-    start = LOWORD(packed);
-    end = HIWORD(packed);
-    return {start, end};
+std::optional<LRESULT> sendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                       std::chrono::milliseconds timeout) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, static_cast<UINT>(timeout.count()),
+                             &answer))
+        return std::nullopt;
+    return static_cast<LRESULT>(answer);
 }
 
-void select(HWND edit, int start, int end) { SendMessageW(edit, EM_SETSEL, start, end); }
+std::pair<DWORD, DWORD> selectionOf(HWND edit) {
+    // EM_GETSEL with null pointers answers both in its result, which needs no marshalling.
+    const auto packed = sendWithTimeout(edit, EM_GETSEL, 0, 0);
+    if (!packed) return {0xFFFFFFFF, 0xFFFFFFFF};
+    return {LOWORD(static_cast<DWORD>(*packed)), HIWORD(static_cast<DWORD>(*packed))};
+}
+
+void select(HWND edit, int start, int end) { sendWithTimeout(edit, EM_SETSEL, start, end); }
 
 // ---- the tree of vornelix ----
 
@@ -377,7 +441,46 @@ void typeText(std::wstring_view text) {
     if (!events.empty()) SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
 }
 
-bool moveMouseTo(POINT screen) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct PointerSample {
+    Clock::time_point at;
+    POINT pos;
+    std::string note;  // set on the start of a move
+};
+
+std::mutex& pointerMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<PointerSample>& pointerSamples() {
+    static std::vector<PointerSample> samples;
+    return samples;
+}
+
+void notePointerAt(POINT pos, std::string note = {}) {
+    std::lock_guard lock(pointerMutex());
+    auto& samples = pointerSamples();
+    if (note.empty() && !samples.empty() && samples.back().pos.x == pos.x && samples.back().pos.y == pos.y) return;
+    samples.push_back({Clock::now(), pos, std::move(note)});
+    // The last few moves are enough to tell what happened.
+    if (samples.size() > 60) samples.erase(samples.begin(), samples.begin() + 20);
+}
+
+POINT cursorNow() {
+    POINT now{};
+    GetCursorPos(&now);
+    notePointerAt(now);
+    return now;
+}
+
+bool same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+
+std::string pointText(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+INPUT absoluteMove(POINT screen) {
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
     const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
@@ -389,18 +492,99 @@ bool moveMouseTo(POINT screen) {
     in.mi.dx = static_cast<LONG>((static_cast<long long>(screen.x - left) * 65536 + width - 1) / width);
     in.mi.dy = static_cast<LONG>((static_cast<long long>(screen.y - top) * 65536 + height - 1) / height);
     in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-    POINT now{};
-    auto there = [&] {
-        GetCursorPos(&now);
-        return now.x == screen.x && now.y == screen.y;
+    return in;
+}
+
+// Under Wine the X server tells the pointer's moves to the process whose X window is
+// under the pointer, and that process passes them on as input when its GUI thread next
+// looks at its X events: a report of an earlier position can come after a later move
+// and put the pointer back. A thread that has answered a sent message has looked at
+// what had come by then. The desktop window's thread (explorer.exe) takes the reports
+// over the desktop, which in a virtual desktop is an X window of its own.
+void letOwnersCatchUp(std::initializer_list<POINT> points) {
+    std::vector<DWORD> done;
+    auto catchUp = [&](HWND window) {
+        if (!window) return;
+        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+        if (thread == 0 || thread == GetCurrentThreadId()) return;
+        for (DWORD t : done)
+            if (t == thread) return;
+        done.push_back(thread);
+        sendWithTimeout(window, WM_NULL, 0, 0, std::chrono::milliseconds(2000));
     };
-    // Under Wine the X server's own report of an earlier move can still arrive and put
-    // the pointer back where it was: the pointer counts as there once it stays.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (POINT p : points) catchUp(GetAncestor(WindowFromPoint(p), GA_ROOT));
+    catchUp(GetDesktopWindow());
+}
+
+}  // namespace
+
+void notePointer() { cursorNow(); }
+
+std::string pointerHistory() {
+    std::lock_guard lock(pointerMutex());
+    const auto& samples = pointerSamples();
+    if (samples.empty()) return "(no moves)";
+    std::string out;
+    Clock::time_point since = samples.front().at;
+    for (const auto& s : samples) {
+        if (!s.note.empty()) {
+            since = s.at;
+            out += (out.empty() ? "" : "; ") + s.note + " from " + pointText(s.pos) + ":";
+            continue;
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(s.at - since).count();
+        out += " " + pointText(s.pos) + " at +" + std::to_string(ms) + " ms";
+    }
+    return out;
+}
+
+bool moveMouseTo(POINT screen, HWND expected, std::chrono::milliseconds quiet) {
+    Step step("moving the pointer to " + pointText(screen));
+    POINT before{};
+    GetCursorPos(&before);
+    notePointerAt(before, "move to " + pointText(screen));
+    auto covered = [&] { return expected && WindowFromPoint(screen) != expected; };
+    if (covered() && !waitUntil([&] { return !covered(); }, std::chrono::milliseconds(2000))) {
+        notePointerAt(before, "the target shows " + narrow(classOf(WindowFromPoint(screen))) + ", not " +
+                                  narrow(classOf(expected)));
+        return false;
+    }
+    auto there = [&] { return same(cursorNow(), screen); };
+    auto stays = [&](std::chrono::milliseconds time) {
+        const auto end = Clock::now() + time;
+        while (Clock::now() < end) {
+            if (!there()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return there();
+    };
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (attempt > 0) {
+            before = cursorNow();
+            notePointerAt(before, "again (attempt " + std::to_string(attempt + 1) + ")");
+        }
+        if (attempt >= 3) {
+            // Once the pointer has been still for 100 ms, Wine's GetCursorPos answers where
+            // X has it, which may not be where Wine has it; a move to where Wine has it
+            // would change neither. A pixel off first makes the next move a real one.
+            INPUT off = absoluteMove({screen.x + (screen.x > 0 ? -1 : 1), screen.y});
+            SendInput(1, &off, sizeof off);
+            waitUntil([&] { return !there(); }, std::chrono::milliseconds(200), std::chrono::milliseconds(1));
+        }
+        INPUT in = absoluteMove(screen);
         SendInput(1, &in, sizeof in);
-        if (!waitUntil(there, std::chrono::milliseconds(500), std::chrono::milliseconds(1))) continue;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        if (there()) return true;
+        if (!waitUntil(there, std::chrono::milliseconds(1000), std::chrono::milliseconds(1))) continue;
+        letOwnersCatchUp({before, screen});
+        // A report that X had not sent out yet the first time is taken by the second.
+        if (!stays(quiet)) continue;
+        letOwnersCatchUp({screen});
+        if (!there()) continue;
+        if (covered()) {
+            notePointerAt(screen, "the target now shows " + narrow(classOf(WindowFromPoint(screen))) + ", not " +
+                                      narrow(classOf(expected)));
+            return false;
+        }
+        return true;
     }
     return false;
 }
@@ -418,19 +602,61 @@ void leftClickAt(POINT screen) {
     mouseButton(MOUSEEVENTF_LEFTUP);
 }
 
-bool flushInput(const MainWindowTree& tree) {
-    DWORD threadId = GetWindowThreadProcessId(tree.main, nullptr);
-    if (!moveMouseTo(centreOf(tree.bar))) return false;
-    // The bar captures the mouse on a left press; seeing the capture come and go means
-    // the GUI thread has taken every input event queued before the press.
+bool pressAndReleaseHere(HWND window, std::string* why) {
+    Step step("a left press and release over " + narrow(classOf(window)));
+    const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
     mouseButton(MOUSEEVENTF_LEFTDOWN);
-    const bool down = waitUntil([&] { return captureOf(threadId) == tree.bar; }, 5000ms, 1ms);
+    const bool down = waitUntil([&] { return captureOf(threadId) == window; }, std::chrono::milliseconds(5000),
+                                std::chrono::milliseconds(1));
+    const HWND held = captureOf(threadId);
     mouseButton(MOUSEEVENTF_LEFTUP);
-    const bool up = waitUntil([&] { return captureOf(threadId) != tree.bar; }, 5000ms, 1ms);
+    const bool up = waitUntil([&] { return captureOf(threadId) != window; }, std::chrono::milliseconds(5000),
+                              std::chrono::milliseconds(1));
+    if (why && !down) {
+        *why = "the left press did not give " + narrow(classOf(window)) + " the capture; capture on " +
+               (held ? narrow(classOf(held)) : std::string("nothing")) + "; pointer: " + pointerHistory();
+    } else if (why && !up) {
+        *why = narrow(classOf(window)) + " kept the capture after the release";
+    }
     // A sent message is answered only once the handler of the release has returned.
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(tree.main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    sendWithTimeout(window, WM_NULL, 0, 0);
     return down && up;
+}
+
+bool flushInput(const MainWindowTree& tree) {
+    if (!moveMouseTo(centreOf(tree.bar), tree.bar)) return false;
+    // The bar captures the mouse on a left press.
+    return pressAndReleaseHere(tree.bar);
+}
+
+// ---- what the driver is doing ----
+
+namespace {
+
+std::mutex& stepMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& stepText() {
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
+Step::Step(std::string what) {
+    std::lock_guard lock(stepMutex());
+    previous_ = std::exchange(stepText(), std::move(what));
+}
+
+Step::~Step() {
+    std::lock_guard lock(stepMutex());
+    stepText() = std::move(previous_);
+}
+
+std::string currentStep() {
+    std::lock_guard lock(stepMutex());
+    return stepText().empty() ? "(nothing noted)" : stepText();
 }
 
 // ---- clipboard ----

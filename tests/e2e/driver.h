@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,7 +31,9 @@ bool waitUntil(const std::function<bool()>& check, std::chrono::milliseconds tim
 // A program started with CreateProcess: standard input and output on the null
 // device, standard error on a pipe that a thread of ours drains. A child still
 // running when this object goes is ended with TerminateProcess, so a check that
-// fails midway leaves nothing behind.
+// fails midway leaves nothing behind. The pipe is read only while the child runs and
+// until what it wrote is taken: a process it started (Wine's explorer.exe, when the
+// child is the first to need the desktop) may hold the pipe's write end for ever.
 class Child {
 public:
     static std::unique_ptr<Child> start(const std::wstring& exe, const std::wstring& arguments, std::string& error,
@@ -64,8 +67,13 @@ private:
     DWORD threadId_ = 0;
     mutable std::mutex mutex_;
     std::string errorText_;
+    std::atomic<bool> stopReading_{false};
     std::thread reader_;
 };
+
+// The children not yet ended by their objects, for the watchdog.
+std::string describeLiveChildren();
+std::vector<DWORD> liveChildPids();
 
 // Window facts read across processes.
 std::wstring classOf(HWND window);
@@ -94,9 +102,14 @@ HWND captureOf(DWORD threadId);
 // that Windows marshals (WM_GETTEXT, WM_SETTEXT).
 std::wstring editText(HWND edit);
 bool setEditText(HWND edit, const std::wstring& text);
-// The selection as EM_GETSEL answers it: start and end in UTF-16 units.
+// The selection as EM_GETSEL answers it: start and end in UTF-16 units; both
+// 0xFFFFFFFF when the program did not answer.
 std::pair<DWORD, DWORD> selectionOf(HWND edit);
 void select(HWND edit, int start, int end);
+// SendMessage across processes that gives up after the time: the answer, or nothing
+// when the program did not answer (hung, or gone).
+std::optional<LRESULT> sendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
 // The main window of vornelix and its children, found by the structure the program builds.
 struct MainWindowTree {
@@ -122,17 +135,45 @@ void keyUp(WORD vk);
 void tapKey(WORD vk, std::initializer_list<WORD> modifiers = {});
 // Typed characters as the keyboard's Unicode packets (KEYEVENTF_UNICODE).
 void typeText(std::wstring_view text);
-// Moves the pointer to a screen point with an absolute SendInput move; true when it got there.
-bool moveMouseTo(POINT screen);
+// Moves the pointer to a screen point with an absolute SendInput move; true once it is
+// there and stays for `quiet`, with the windows under its old and new places having
+// looked at what X reported meanwhile, before and after. With `expected`, that window
+// must be the one at the point, before and after the move. Under Wine a late report of
+// an earlier position can put the pointer back: the move is then made again, a few
+// times at most. With a `quiet` of 100 ms or more Wine's GetCursorPos asks X as well,
+// so the move counts once X has the pointer there too; but X keeps it where it was
+// while a system sizing loop runs.
+bool moveMouseTo(POINT screen, HWND expected = nullptr,
+                 std::chrono::milliseconds quiet = std::chrono::milliseconds(80));
 void mouseButton(DWORD downOrUpFlag);
 void leftClickAt(POINT screen);
+// The pointer's positions around the last few moves, with their times, for messages.
+std::string pointerHistory();
+// Records where the pointer is now into that history (from loops waiting after a move).
+void notePointer();
 
-// A marker through the input queue: once the GUI thread has seen it, it has handled
-// every input event sent before. The marker is a move of the pointer to a spot over
-// the main window's client area that shows nothing clickable (the left margin); it
-// is seen when the program's message loop answers, after the move, a message sent
-// through the same thread. Returns false on timeout.
+// A marker through the input queue at the pointer's place: a left press and release
+// over `window`, which captures the mouse on a left press. Seeing the capture come and
+// go means the GUI thread has taken every input event sent before the press. False,
+// with why, when the capture did not come or did not go.
+bool pressAndReleaseHere(HWND window, std::string* why = nullptr);
+// The same marker on the splitter bar, after a move of the pointer there. Returns false
+// on timeout.
 bool flushInput(const MainWindowTree& tree);
+
+// Notes what the driver is doing now, for the watchdog's message on a hang; the note
+// goes when the object does.
+class Step {
+public:
+    explicit Step(std::string what);
+    ~Step();
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+private:
+    std::string previous_;
+};
+std::string currentStep();
 
 // Clipboard helpers of the driver's own.
 class ClipboardHold {

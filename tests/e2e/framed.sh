@@ -16,6 +16,7 @@ trap '"$winenv" stop "$state" >/dev/null 2>&1 || true' EXIT
 # Wine takes the pointer only over its desktop window, and X starts the pointer at the
 # centre of the screen: a screen this size has its centre inside both desktops below.
 export VORNELIX_XVFB_SCREEN=1600x1200x24
+# Under ctest the prefixes are ready (wine.framed.prefixes); else they are made here.
 "$winenv" start "$state" 96 144
 
 winpath() { # absolute Unix path: the same path on Wine's drive Z:
@@ -35,8 +36,9 @@ for dpi in 96 144; do
   shot=$shots/vornelix-$dpi
   report=$state/framed-$dpi.xml
   rm -f "$shot.ready" "$shot.png" "$report"
+  # The driver ends itself on a test that hangs; the bound here is for a hang before or after its tests.
   VORNELIX_DPI=$dpi VORNELIX_FRAMED=1 VORNELIX_SHOT=$shot \
-    "$winenv" run "$state" explorer "/desktop=vornelix$dpi,$size" "$(winpath "$driver")" \
+    timeout -k 10 170 "$winenv" run "$state" explorer "/desktop=vornelix$dpi,$size" "$(winpath "$driver")" \
     --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Framed.*' "--gtest_output=xml:$(winpath "$report")" &
   run=$!
   for _ in $(seq 1 600); do
@@ -51,7 +53,9 @@ for dpi in 96 144; do
   else
     echo "framed: the driver never got to the screenshot at $dpi DPI"
   fi
-  wait "$run" || true
+  status=0
+  wait "$run" || status=$?
+  [ "$status" -lt 124 ] || echo "framed: the driver did not end within 170 s at $dpi DPI"
   if [ ! -f "$report" ]; then
     echo "framed: no report at $dpi DPI"
     failed=1

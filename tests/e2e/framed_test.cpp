@@ -12,10 +12,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A corner of the desktop where no window of ours appears (they open at its top left).
+POINT parkingSpot() { return {GetSystemMetrics(SM_CXSCREEN) - 8, GetSystemMetrics(SM_CYSCREEN) - 8}; }
+
+// X starts the pointer at the centre of its screen, where the main window opens, and a
+// window shown under the pointer is told by X where the pointer is: a late report of
+// that would undo the first move of a test. So the pointer goes into the parking spot
+// first, and stays there long enough for Wine to have asked X.
+::testing::AssertionResult parkPointer() {
+    const POINT spot = parkingSpot();
+    if (moveMouseTo(spot, GetDesktopWindow(), 300ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the pointer did not stay in the desktop at " << spot.x << "," << spot.y
+                                         << "; it went: " << pointerHistory();
+}
+
 class DISABLED_Framed : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("VORNELIX_FRAMED"), nullptr) << "run by tests/e2e/framed.sh only";
+        ASSERT_TRUE(parkPointer());
         ASSERT_TRUE(startInForeground(s));
     }
     Session s;
@@ -31,11 +46,14 @@ TEST_F(DISABLED_Framed, Screenshot) {
     ASSERT_TRUE(setEditText(s.tree.input, L"caf%C3%A9+cr%C3%A8me+br%C3%BBl%C3%A9e%3A+100%25+%F0%9F%98%80\r\n"
                                           L"%4a%2b%%41+plus%2Bsign+line%0D%0Atwo"));
     ASSERT_TRUE(pressWithMouse(s.tree, s.tree.decode));
-    leftClickAt(centreOf(s.tree.input));
+    ASSERT_TRUE(moveMouseTo(centreOf(s.tree.input), s.tree.input)) << pointerHistory();
+    mouseButton(MOUSEEVENTF_LEFTDOWN);
+    mouseButton(MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(waitForFocus(s.tree, s.tree.input));
-    moveMouseTo({0, 0});
+    // Away from the window: no button shows the pointer over it.
+    ASSERT_TRUE(parkPointer());
     syncWith(s.tree);
-    Sleep(300);  // the caret and the last repaint
+    Sleep(300);  // for the picture only: the caret's blink and the last repaint
     UniqueHandle ready(CreateFileW((base + L".ready").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     ready.reset();
     EXPECT_TRUE(waitUntil([&] { return exists(base + L".png"); }, 60s)) << "no screenshot taken";
@@ -56,37 +74,48 @@ TEST_F(DISABLED_Framed, DraggingTheFrameStopsAtTheContentsMinimumSize) {
     const RECT outer = screenRect(s.tree.main);
     const SIZE frame{sizeOf(outer).cx - client.right, sizeOf(outer).cy - client.bottom};
 
-    // A drag of the bottom-right corner with the real mouse; Wine runs the sizing loop.
-    auto dragCorner = [&](POINT to) {
+    // A drag of the bottom-right corner with the real mouse; Wine runs the sizing loop,
+    // which sizes the window as the pointer moves. The pointer is let go once the window
+    // has the size expected, so the release comes after the loop has taken the last move.
+    auto dragCorner = [&](POINT to, SIZE expected) {
         const RECT r = screenRect(s.tree.main);
         const POINT corner{r.right - 2, r.bottom - 2};
-        ASSERT_EQ(SendMessageW(s.tree.main, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
-        ASSERT_TRUE(moveMouseTo(corner));
+        ASSERT_EQ(sendWithTimeout(s.tree.main, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)),
+                  std::optional<LRESULT>(HTBOTTOMRIGHT));
+        ASSERT_TRUE(moveMouseTo(corner, s.tree.main)) << pointerHistory();
         mouseButton(MOUSEEVENTF_LEFTDOWN);
         // The system's sizing loop holds the capture on the window while it runs.
         const DWORD thread = s.child->mainThreadId();
-        ASSERT_TRUE(waitUntil([&] { return captureOf(thread) == s.tree.main; }, 5s)) << "no sizing loop";
-        ASSERT_TRUE(moveMouseTo({(corner.x + to.x) / 2, (corner.y + to.y) / 2}));
-        ASSERT_TRUE(moveMouseTo(to));
-        Sleep(200);
+        ASSERT_TRUE(waitUntil([&] { return captureOf(thread) == s.tree.main; }, 5s))
+            << "no sizing loop; pointer: " << pointerHistory();
+        ASSERT_TRUE(moveMouseTo({(corner.x + to.x) / 2, (corner.y + to.y) / 2})) << pointerHistory();
+        ASSERT_TRUE(moveMouseTo(to)) << pointerHistory();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const SIZE now = sizeOf(screenRect(s.tree.main));
+                return now.cx == expected.cx && now.cy == expected.cy;
+            },
+            5s))
+            << "while dragging: outer " << describe(screenRect(s.tree.main)) << ", expected " << expected.cx << "x"
+            << expected.cy;
         mouseButton(MOUSEEVENTF_LEFTUP);
         ASSERT_TRUE(waitUntil([&] { return captureOf(thread) == nullptr; }, 5s)) << "the sizing loop goes on";
         syncWith(s.tree);
     };
 
-    dragCorner({outer.left + 20, outer.top + 20});
+    const SIZE smallest{contents.cx + frame.cx, contents.cy + frame.cy};
+    dragCorner({outer.left + 20, outer.top + 20}, smallest);
     EXPECT_TRUE(waitUntil(
         [&] {
             const SIZE now = sizeOf(screenRect(s.tree.main));
-            return now.cx == contents.cx + frame.cx && now.cy == contents.cy + frame.cy;
+            return now.cx == smallest.cx && now.cy == smallest.cy;
         },
         5s))
-        << "outer " << describe(screenRect(s.tree.main)) << ", expected " << contents.cx + frame.cx << "x"
-        << contents.cy + frame.cy;
+        << "outer " << describe(screenRect(s.tree.main)) << ", expected " << smallest.cx << "x" << smallest.cy;
 
     // Bigger again: the window follows the pointer, and the layout follows the window.
     const RECT small = screenRect(s.tree.main);
-    dragCorner({small.right - 2 + 150, small.bottom - 2 + 120});
+    dragCorner({small.right - 2 + 150, small.bottom - 2 + 120}, {sizeOf(small).cx + 150, sizeOf(small).cy + 120});
     EXPECT_TRUE(waitUntil(
         [&] {
             const SIZE now = sizeOf(screenRect(s.tree.main));

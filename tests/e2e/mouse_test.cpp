@@ -35,21 +35,21 @@ protected:
         MapWindowPoints(s.tree.splitter, HWND_DESKTOP, &p, 1);
         return p;
     }
-    // Puts the pointer at splitter x and waits until the bar's left edge stays at
-    // `expected`. Under Wine each SendInput move also warps the X pointer, and X can
-    // report an earlier step's position after the last one; moving off by a pixel and
-    // back supersedes such a late report.
-    bool settleAt(int x, int expected) {
-        return waitUntil(
-            [&] {
-                moveMouseTo(toScreen(x + 1));
-                moveMouseTo(toScreen(x));
-                Sleep(100);
-                if (bar().left != expected) return false;
-                Sleep(150);
-                return bar().left == expected;
-            },
-            5s);
+    // During a drag of the bar grabbed `offset` pixels right of its left edge: puts the
+    // pointer at splitter x and waits until the bar's left edge is at `expected`. The bar
+    // is first sent to a place of its own beside `expected`, so seeing it at `expected`
+    // afterwards shows that the move to x was handled, even where the bar is not to move.
+    ::testing::AssertionResult settleAt(int x, int expected, int offset) {
+        const int probe = expected - 20 >= minimumWidth ? expected - 20 : expected + 20;
+        for (auto [to, left] : {std::pair{probe + offset, probe}, std::pair{x, expected}}) {
+            if (!moveMouseTo(toScreen(to)))
+                return ::testing::AssertionFailure()
+                       << "the pointer did not stay at splitter x " << to << "; it went: " << pointerHistory();
+            if (!waitUntil([&] { return bar().left == left; }, 5s))
+                return ::testing::AssertionFailure() << "with the pointer at splitter x " << to << " the bar is at "
+                                                     << bar().left << ", expected " << left;
+        }
+        return ::testing::AssertionSuccess();
     }
     // A splitter x that the pointer can reach: the screen ends at its edges.
     int onScreen(int x) const {
@@ -80,8 +80,7 @@ protected:
             x = onScreen(x);
             // A hand moves in many small steps, not in one jump.
             for (; at != x; at += std::max(-40, std::min(40, x - at))) ASSERT_TRUE(moveMouseTo(toScreen(at)));
-            const int expected = clampLeft(start.left + (x - grabX));
-            EXPECT_TRUE(settleAt(x, expected)) << "bar at " << bar().left << ", expected " << expected;
+            EXPECT_TRUE(settleAt(x, clampLeft(start.left + (x - grabX)), grabOffset));
             EXPECT_EQ(describe(input()), describe(startIn)) << "the input box moved during the drag";
             EXPECT_EQ(describe(output()), describe(startOut)) << "the output box moved during the drag";
         }
@@ -136,15 +135,18 @@ TEST_F(Mouse, DraggingTheBarToBothEndsLeavesEachBoxAtItsMinimumWidth) {
 TEST_F(Mouse, TheRightButtonOnTheBarDoesNothing) {
     const RECT startIn = input(), startBar = bar(), startOut = output();
     const POINT grab = centreOf(s.tree.bar);
-    ASSERT_TRUE(moveMouseTo(grab));
+    ASSERT_TRUE(moveMouseTo(grab, s.tree.bar));
     mouseButton(MOUSEEVENTF_RIGHTDOWN);
     ASSERT_TRUE(moveMouseTo({grab.x - 60, grab.y}));
-    // A drag would have moved the bar by now; nothing may follow the pointer.
-    Sleep(300);
+    // A left press and release over the input box, queued after the right press and the
+    // move: once the box has had the capture and let it go, the GUI thread has handled
+    // both. A drag would have moved the bar by then, and would hold the capture itself.
+    std::string why;
+    ASSERT_TRUE(pressAndReleaseHere(s.tree.input, &why)) << why;
     EXPECT_EQ(describe(bar()), describe(startBar)) << "the bar followed the right button";
     EXPECT_EQ(captureOf(s.child->mainThreadId()), nullptr);
     // Released over the bar again: over a box the box's own context menu would open.
-    ASSERT_TRUE(moveMouseTo(grab));
+    ASSERT_TRUE(moveMouseTo(grab, s.tree.bar));
     mouseButton(MOUSEEVENTF_RIGHTUP);
     // A left press now starts a drag from the bar's old place, which shows nothing moved.
     ASSERT_TRUE(flushInput(s.tree));
@@ -159,7 +161,7 @@ TEST_F(Mouse, ReleasingAnotherButtonEndsTheDrag) {
     ASSERT_TRUE(moveMouseTo(toScreen(grabX)));
     mouseButton(MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(waitUntil([&] { return capture() == s.tree.bar; }, 5s));
-    ASSERT_TRUE(settleAt(grabX - 40, start.left - 40));
+    ASSERT_TRUE(settleAt(grabX - 40, start.left - 40, barWidth / 2));
     mouseButton(MOUSEEVENTF_RIGHTDOWN);
     mouseButton(MOUSEEVENTF_RIGHTUP);
     // The panes take their widths on the release; moves after it drag nothing.

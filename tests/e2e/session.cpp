@@ -37,6 +37,7 @@ std::wstring sourceFilePath(const char* path) { return toWindowsPath(widen(path)
     std::string error;
     session.child = Child::start(vornelixPath(), arguments, error, desktop);
     if (!session.child) return ::testing::AssertionFailure() << error;
+    Step step("waiting for the main window of pid " + std::to_string(session.child->pid()));
     HWND main = waitForTopLevel(session.child->pid(), L"vornelix.MainWindow", 20s);
     if (!main) {
         return ::testing::AssertionFailure() << "no visible vornelix.MainWindow within 20 s; running: "
@@ -61,18 +62,17 @@ std::wstring sourceFilePath(const char* path) { return toWindowsPath(widen(path)
 }
 
 void syncWith(const MainWindowTree& tree) {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(tree.main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    Step step("a sent message to the main window");
+    sendWithTimeout(tree.main, WM_NULL, 0, 0);
 }
 
 static ::testing::AssertionResult followPress(const MainWindowTree& tree, HWND button,
                                               const std::function<void()>& down, const std::function<void()>& up) {
+    Step step("a press of " + narrow(textOf(button)));
     const DWORD thread = GetWindowThreadProcessId(tree.main, nullptr);
     auto capture = [&] {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(thread, &info);
-        return info.hwndCapture;
+        notePointer();
+        return captureOf(thread);
     };
     down();
     if (!waitUntil([&] { return capture() == button; }, 5s, 1ms)) {
@@ -84,8 +84,8 @@ static ::testing::AssertionResult followPress(const MainWindowTree& tree, HWND b
                << "the button did not take the press (no capture); pointer at " << at.x << "," << at.y << " over "
                << narrow(classOf(under)) << (under == button ? " (the button)" : "") << "; foreground "
                << (GetForegroundWindow() == tree.main ? "the main window" : narrow(classOf(GetForegroundWindow())))
-               << "; focus on " << narrow(classOf(focusOf(thread)))
-               << "; hung: " << IsHungAppWindow(tree.main);
+               << "; focus on " << narrow(classOf(focusOf(thread))) << "; hung: " << IsHungAppWindow(tree.main)
+               << "; the pointer went: " << pointerHistory();
     }
     up();
     if (!waitUntil([&] { return capture() != button; }, 5s, 1ms))
@@ -96,13 +96,14 @@ static ::testing::AssertionResult followPress(const MainWindowTree& tree, HWND b
 
 ::testing::AssertionResult pressWithMouse(const MainWindowTree& tree, HWND button) {
     const POINT target = centreOf(button);
-    if (!moveMouseTo(target)) {
+    if (!moveMouseTo(target, button)) {
         POINT now{};
         GetCursorPos(&now);
         return ::testing::AssertionFailure() << "pointer did not reach the button at " << target.x << "," << target.y
-                                             << " but is at " << now.x << "," << now.y << " on a virtual screen of "
-                                             << GetSystemMetrics(SM_CXVIRTUALSCREEN) << "x"
-                                             << GetSystemMetrics(SM_CYVIRTUALSCREEN);
+                                             << " to stay but is at " << now.x << "," << now.y
+                                             << " on a virtual screen of " << GetSystemMetrics(SM_CXVIRTUALSCREEN)
+                                             << "x" << GetSystemMetrics(SM_CYVIRTUALSCREEN)
+                                             << "; the pointer went: " << pointerHistory();
     }
     return followPress(
         tree, button, [] { mouseButton(MOUSEEVENTF_LEFTDOWN); }, [] { mouseButton(MOUSEEVENTF_LEFTUP); });
@@ -116,8 +117,17 @@ static ::testing::AssertionResult followPress(const MainWindowTree& tree, HWND b
 }
 
 ::testing::AssertionResult waitForCopy(const Session& session, DWORD sequenceBefore) {
+    return waitForCopy(session, CopyStart{sequenceBefore, 0});
+}
+
+CopyStart beforeCopy(const Session& session) {
+    return {GetClipboardSequenceNumber(), session.child->errorOutput().size()};
+}
+
+::testing::AssertionResult waitForCopy(const Session& session, const CopyStart& start) {
     if (waitUntil([&] {
-            return GetClipboardSequenceNumber() != sequenceBefore || !session.child->errorOutput().empty();
+            return GetClipboardSequenceNumber() != start.sequence ||
+                   session.child->errorOutput().size() > start.errorBytes;
         }, 5s))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the copy neither changed the clipboard nor wrote an error";

@@ -37,6 +37,14 @@ struct Session {
 // clipboard (Wine's OpenClipboard does), and a driver that opened the clipboard then
 // would take it from under the copy.
 ::testing::AssertionResult waitForCopy(const Session& session, DWORD sequenceBefore);
+// What a copy is seen by, taken before the press: with it, an error counts only when
+// written after, as a program that wrote one before would pass the wait at once.
+struct CopyStart {
+    DWORD sequence;
+    size_t errorBytes;
+};
+CopyStart beforeCopy(const Session& session);
+::testing::AssertionResult waitForCopy(const Session& session, const CopyStart& start);
 // Waits until the GUI thread has the focus on `window`.
 ::testing::AssertionResult waitForFocus(const MainWindowTree& tree, HWND window);
 // Answers once the GUI thread has handled everything sent to it before.

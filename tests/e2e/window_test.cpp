@@ -55,7 +55,9 @@ TEST_F(Window, StylesAndControlIds) {
     for (HWND b : {t.decode, t.copy}) {
         EXPECT_EQ(styleOf(b), buttonStyle) << narrow(textOf(b)) << " " << std::hex << styleOf(b);
         EXPECT_EQ(styleOf(b) & BS_TYPEMASK, BS_PUSHBUTTON) << "a default push button: " << narrow(textOf(b));
-        EXPECT_EQ(SendMessageW(b, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, 0) << narrow(textOf(b));
+        const auto code = sendWithTimeout(b, WM_GETDLGCODE, 0, 0);
+        ASSERT_TRUE(code) << "no answer from " << narrow(textOf(b));
+        EXPECT_EQ(*code & DLGC_DEFPUSHBUTTON, 0) << narrow(textOf(b));
         EXPECT_EQ(exStyleOf(b), 0) << narrow(textOf(b));
     }
 
@@ -145,7 +147,7 @@ TEST_F(Window, BoxesDrawInTheDefaultFont) {
     for (HWND box : {s.tree.input, s.tree.output}) {
         ASSERT_TRUE(setEditText(box, letters + L"\r\nA"));
         const auto at = [&](int index) {
-            const LRESULT p = SendMessageW(box, EM_POSFROMCHAR, index, 0);
+            const LRESULT p = sendWithTimeout(box, EM_POSFROMCHAR, index, 0).value_or(-1);
             return POINT{static_cast<short>(LOWORD(p)), static_cast<short>(HIWORD(p))};
         };
         const POINT first = at(0), past = at(26), nextLine = at(28);
