@@ -40,7 +40,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(startInForeground(s)); }
 
     void copy() {
-        const DWORD before = GetClipboardSequenceNumber();
+        const CopyStart before = beforeCopy(s);
         ASSERT_TRUE(pressWithMouse(s.tree, s.tree.copy));
         ASSERT_TRUE(waitForCopy(s, before));
     }
@@ -128,6 +128,16 @@ HWND findErrorBox(DWORD pid) {
     return boxes.empty() ? nullptr : boxes.front();
 }
 
+// A press of "copy output" while the driver holds the clipboard, up to the error box.
+::testing::AssertionResult pressCopyUntilTheErrorBox(const Session& s, HWND& box) {
+    auto pressed = pressWithMouse(s.tree, s.tree.copy);
+    if (!pressed) return pressed;
+    if (waitUntil([&] { return (box = findErrorBox(s.child->pid())) != nullptr; }, 10s))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no message box; running: " << s.child->running()
+                                         << "; stderr: " << stderrSummary(*s.child);
+}
+
 size_t entriesIn(const std::string& written) {
     size_t count = 0;
     for (size_t at = written.find("Copy error: "); at != std::string::npos; at = written.find("Copy error: ", at + 1))
@@ -167,11 +177,9 @@ TEST(CopyError, WhileAnotherProgramHoldsTheClipboardOneEntryAndAMessageBox) {
     {
         ClipboardHold hold(driverWindow());
         ASSERT_TRUE(hold.open());
-        ASSERT_TRUE(pressWithMouse(s.tree, s.tree.copy));
-
         HWND box = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (box = findErrorBox(s.child->pid())) != nullptr; }, 10s))
-            << "no message box; running: " << s.child->running() << "; stderr: " << stderrSummary(*s.child);
+        ASSERT_TRUE(pressCopyUntilTheErrorBox(s, box));
+
         EXPECT_EQ(GetWindow(box, GW_OWNER), s.tree.main);
         const std::wstring text = messageTextOf(box);
         EXPECT_TRUE(std::regex_match(narrow(text), std::regex("Copy error: OpenClipboard(: Error [1-9][0-9]*)?")))
@@ -229,10 +237,8 @@ TEST(CopyError, APressFromAnotherProgramWhileTheBoxIsUpDoesNothing) {
     {
         ClipboardHold hold(driverWindow());
         ASSERT_TRUE(hold.open());
-        ASSERT_TRUE(pressWithMouse(s.tree, s.tree.copy));
         HWND box = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (box = findErrorBox(s.child->pid())) != nullptr; }, 10s))
-            << "no message box; running: " << s.child->running() << "; stderr: " << stderrSummary(*s.child);
+        ASSERT_TRUE(pressCopyUntilTheErrorBox(s, box));
         ASSERT_TRUE(s.child->waitForErrorOutput([](const std::string& text) { return !text.empty(); }, 5s));
         EXPECT_FALSE(IsWindowEnabled(s.tree.main)) << "the box should disable the main window";
 
@@ -253,7 +259,7 @@ TEST(CopyError, APressFromAnotherProgramWhileTheBoxIsUpDoesNothing) {
     }
     // Once the clipboard is free a press copies again, and nothing more was written.
     ASSERT_TRUE(bringToForeground(s.tree.main));
-    const DWORD before = GetClipboardSequenceNumber();
+    const CopyStart before = beforeCopy(s);
     ASSERT_TRUE(pressWithMouse(s.tree, s.tree.copy));
     ASSERT_TRUE(waitForCopy(s, before));
     EXPECT_EQ(clipboardUnicodeText(driverWindow()), std::optional<std::wstring>(L"once only"));

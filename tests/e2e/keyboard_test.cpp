@@ -128,7 +128,7 @@ TEST_F(Keyboard, SpaceOnEachButtonPressesIt) {
         ASSERT_TRUE(EmptyClipboard());
     }
     settleClipboard();
-    const DWORD before = GetClipboardSequenceNumber();
+    const CopyStart before = beforeCopy(s);
     ASSERT_TRUE(pressWithSpace(s.tree, s.tree.copy));
     ASSERT_TRUE(waitForCopy(s, before));
     EXPECT_EQ(clipboardUnicodeText(driverWindow()), std::optional<std::wstring>(L"AB"))

@@ -116,10 +116,6 @@ static ::testing::AssertionResult followPress(const MainWindowTree& tree, HWND b
         tree, button, [] { keyDown(VK_SPACE); }, [] { keyUp(VK_SPACE); });
 }
 
-::testing::AssertionResult waitForCopy(const Session& session, DWORD sequenceBefore) {
-    return waitForCopy(session, CopyStart{sequenceBefore, 0});
-}
-
 CopyStart beforeCopy(const Session& session) {
     return {GetClipboardSequenceNumber(), session.child->errorOutput().size()};
 }

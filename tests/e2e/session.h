@@ -31,19 +31,18 @@ struct Session {
 ::testing::AssertionResult pressWithMouse(const MainWindowTree& tree, HWND button);
 // The same press with the Space key on the focused button.
 ::testing::AssertionResult pressWithSpace(const MainWindowTree& tree, HWND button);
-// After a press of "copy output": waits until the clipboard changed since `sequenceBefore`
-// (GetClipboardSequenceNumber) or the program wrote an error. A finished press does not
-// mean the copy ran: the handler may answer sent messages before it opens the
-// clipboard (Wine's OpenClipboard does), and a driver that opened the clipboard then
-// would take it from under the copy.
-::testing::AssertionResult waitForCopy(const Session& session, DWORD sequenceBefore);
-// What a copy is seen by, taken before the press: with it, an error counts only when
-// written after, as a program that wrote one before would pass the wait at once.
+// What a copy is seen by, taken before the press of "copy output": the clipboard's
+// sequence number and how much the program has written to standard error.
 struct CopyStart {
     DWORD sequence;
     size_t errorBytes;
 };
 CopyStart beforeCopy(const Session& session);
+// After the press: waits until the clipboard changed since `start` or the program
+// wrote an error after it (one written before would pass the wait at once). A
+// finished press does not mean the copy ran: the handler may answer sent messages
+// before it opens the clipboard (Wine's OpenClipboard does), and a driver that
+// opened the clipboard then would take it from under the copy.
 ::testing::AssertionResult waitForCopy(const Session& session, const CopyStart& start);
 // Waits until the GUI thread has the focus on `window`.
 ::testing::AssertionResult waitForFocus(const MainWindowTree& tree, HWND window);
