@@ -242,9 +242,6 @@ std::string renderStack(const StackFrames& frames) {
     std::string dump;
     for (std::size_t i = 0; i < frames.count && i < frames.addresses.size(); ++i) {
         const auto address = reinterpret_cast<std::uintptr_t>(frames.addresses[i]);
-        if (address == 0) {
-            break;
-        }
         // A frame is a return address, which lies in the next function when the call
         // was the last instruction of its own: the call's last byte is looked up.
         dump += "#" + std::to_string(i) + " " + moduleAndOffset(address) + symbols.nameAt(address - 1, 1) + "\n";
