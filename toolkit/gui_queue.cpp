@@ -27,19 +27,46 @@ void CALLBACK timerElapsed(HWND, UINT, UINT_PTR id, DWORD) {
     timed().erase(found);
 }
 
-}  // namespace
+constexpr wchar_t wakeClassName[] = L"vornelix.Wake";
 
-void wakeGuiThread() {
-    // To the thread, not to a window: IsDialogMessage and DispatchMessage pass it
-    // by, and the loop runs the waiting work after it as after any message.
-    PostThreadMessageW(GetCurrentThreadId(), wakeMessage, 0, 0);
+LRESULT CALLBACK wakeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == wakeMessage) {
+        runQueuedWork();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
+
+// A hidden message-only window of the GUI thread, made when work is first queued; it
+// lives until the process ends. Not the main window: the queue outlives any one window.
+HWND wakeWindow() {
+    static const HWND window = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = wakeProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = wakeClassName;
+        if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return HWND{};
+        return CreateWindowExW(0, wakeClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               windowClass.hInstance, nullptr);
+    }();
+    return window;
+}
+
+}  // namespace
 
 void queueWork(std::function<void()> work) {
     // One wake-up when the queue stops being empty; later work rides on it.
     bool wasEmpty = queued().empty();
     queued().push_back(std::move(work));
-    if (wasEmpty) wakeGuiThread();
+    if (!wasEmpty) return;
+    // Without its window only our own loop, which runs the queue after every message,
+    // can take the wake-up.
+    if (HWND window = wakeWindow()) {
+        PostMessageW(window, wakeMessage, 0, 0);
+    } else {
+        PostThreadMessageW(GetCurrentThreadId(), wakeMessage, 0, 0);
+    }
 }
 
 void queueWorkAfter(UINT milliseconds, std::function<void()> work) {

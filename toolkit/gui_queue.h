@@ -1,5 +1,5 @@
-// Work for the GUI thread that the message loop runs between two messages, never
-// in the middle of one.
+// Work for the GUI thread that runs between two messages, never in the middle of
+// one of the toolkit's own.
 #pragma once
 
 #include <windows.h>
@@ -8,12 +8,14 @@
 
 namespace vornelix::toolkit {
 
-// Posted to the GUI thread when work starts to wait for the loop. A message sent
-// from another thread or process (SetWindowPos from outside) is handled inside
-// GetMessage, which returns only for a posted one: without this the work would
-// wait for whatever input or paint comes next.
+// Posted to a window of ours when work starts to wait, and answered by its window
+// procedure running that work. A message sent from another thread or process
+// (SetWindowPos from outside) is handled inside GetMessage, which returns only for
+// a posted one: without this the work would wait for whatever input or paint comes
+// next. Posted to a window, never to the thread: a modal loop (a message box, a
+// dialog, the system's sizing loop) dispatches window messages and drops thread
+// messages, and then nothing would ever post again.
 inline constexpr UINT wakeMessage = WM_APP + 0x2A;
-void wakeGuiThread();
 
 void queueWork(std::function<void()> work);
 

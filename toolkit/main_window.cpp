@@ -231,9 +231,9 @@ void MainWindow::requestLayout() {
         // The system's next sizing step waits until this size is laid out.
         layoutNow();
     } else if (!pending_) {
-        // Once per pass: a newer request before the loop gets to it changes nothing.
+        // Once per pass: a newer request before the wake-up is answered changes nothing.
         pending_ = true;
-        wakeGuiThread();
+        PostMessageW(hwnd_, wakeMessage, 0, 0);
     }
 }
 
@@ -342,6 +342,10 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (auto answer = forwardFromChild(msg, wParam, lParam)) return *answer;
     if (auto answer = answerFontMessage(hwnd_, font_, msg, wParam, lParam)) return *answer;
     switch (msg) {
+    case wakeMessage:
+        // From our loop or from a modal one (a message box, a dialog) alike.
+        applyPendingLayout();
+        return 0;
     case WM_WINDOWPOSCHANGED:
         rememberFrame();
         break;  // the default processing sends WM_SIZE and WM_MOVE

@@ -43,8 +43,9 @@ public:
     // The current bounds once more, raised to the minimum size.
     void applyBoundsAtMinimum();
 
-    // A layout pass: at once while the user sizes the frame, else left for the
-    // message loop (applyPendingLayout), a newer request superseding an older one.
+    // A layout pass: at once while the user sizes the frame, else when the wake-up
+    // posted to this window is answered or the message loop next gets to it
+    // (applyPendingLayout), whichever comes first; a newer request supersedes an older one.
     void requestLayout();
     void applyPendingLayout();
 

@@ -268,5 +268,85 @@ TEST(CopyError, APressFromAnotherProgramWhileTheBoxIsUpDoesNothing) {
     EXPECT_TRUE(s.child->running());
 }
 
+// Shrinks the main window from this process by 150 by 100 and waits, at most `within`,
+// for the layout to follow: the copy button one margin inside the client area's
+// bottom right corner.
+::testing::AssertionResult shrinkAndSeeItLaidOut(const MainWindowTree& t, std::chrono::milliseconds within) {
+    const int m = figuresForThisDpi().margin;
+    const SIZE outer = sizeOf(screenRect(t.main));
+    if (!SetWindowPos(t.main, nullptr, 0, 0, outer.cx - 150, outer.cy - 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+        return ::testing::AssertionFailure() << "SetWindowPos failed: " << GetLastError();
+    const auto asked = std::chrono::steady_clock::now();
+    RECT client{};
+    RECT copy{};
+    const bool laidOut = waitUntil(
+        [&] {
+            GetClientRect(t.client, &client);
+            copy = rectIn(t.copy, t.client);
+            return copy.bottom == client.bottom - m && copy.right == client.right - m;
+        },
+        within, 1ms);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
+    const SIZE now = sizeOf(screenRect(t.main));
+    if (now.cx != outer.cx - 150 || now.cy != outer.cy - 100)
+        return ::testing::AssertionFailure() << "the window is " << now.cx << "x" << now.cy << ", not "
+                                             << outer.cx - 150 << "x" << outer.cy - 100;
+    if (laidOut) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not laid out after " << waited << " ms: client " << client.right << "x"
+                                         << client.bottom << ", copy button " << describe(copy);
+}
+
+// How another program presses "copy output" (UI Automation's Invoke sends BM_CLICK).
+struct OutsidePress {
+    const char* name;
+    BOOL(WINAPI* press)(HWND, UINT, WPARAM, LPARAM);
+};
+
+void PrintTo(const OutsidePress& press, std::ostream* out) { *out << press.name; }
+
+class CopyErrorFromOutside : public ::testing::TestWithParam<OutsidePress> {};
+
+// The error box runs a modal loop of its own, which drops a message posted to the
+// thread: a new size must still be laid out while the box is up, and once it is gone.
+// The box opens inside a sent press (handled within GetMessage) or a posted one
+// (dispatched by the program's loop).
+TEST_P(CopyErrorFromOutside, ASizeSetByAnotherProgramIsLaidOutWhileTheBoxIsUpAndAfterwards) {
+    Session s;
+    ASSERT_TRUE(startInForeground(s));
+    // The focus on a button and the pointer away: no caret blinks and no mouse
+    // message comes, so only the program itself can get the new size laid out.
+    ASSERT_TRUE(pressWithMouse(s.tree, s.tree.decode));
+    ASSERT_TRUE(waitForFocus(s.tree, s.tree.decode));
+    const RECT frame = screenRect(s.tree.main);
+    ASSERT_TRUE(moveMouseTo({frame.right + 40, frame.bottom + 40})) << pointerHistory();
+    syncWith(s.tree);
+    {
+        ClipboardHold hold(driverWindow());
+        ASSERT_TRUE(hold.open());
+        ASSERT_TRUE(GetParam().press(s.tree.copy, BM_CLICK, 0, 0));
+        HWND box = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (box = findErrorBox(s.child->pid())) != nullptr; }, 10s))
+            << "no message box; running: " << s.child->running() << "; stderr: " << stderrSummary(*s.child);
+        EXPECT_TRUE(shrinkAndSeeItLaidOut(s.tree, 200ms)) << "while the box is up";
+
+        // Closed the way it was opened, so that no key or click of ours reaches the
+        // main window afterwards and wakes its loop in the program's place.
+        const HWND ok = GetDlgItem(box, IDOK);
+        ASSERT_NE(ok, nullptr) << "the box has no OK button";
+        ASSERT_TRUE(GetParam().press(ok, BM_CLICK, 0, 0));
+        ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }, 5s)) << "the message box stays";
+    }
+    syncWith(s.tree);
+    EXPECT_TRUE(shrinkAndSeeItLaidOut(s.tree, 100ms)) << "after the box was closed";
+    EXPECT_EQ(entriesIn(s.child->errorOutput()), 1u);
+    PostMessageW(s.tree.main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(s.child->waitForExit(10s), std::optional<DWORD>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, CopyErrorFromOutside,
+                         ::testing::Values(OutsidePress{"sent", SendNotifyMessageW}, OutsidePress{"posted", PostMessageW}),
+                         [](const ::testing::TestParamInfo<OutsidePress>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vornelix::e2e

@@ -279,62 +279,6 @@ bool waitFor(const std::function<bool()>& check, std::chrono::milliseconds timeo
     }
 }
 
-// The real message loop, while another thread sends the GUI thread something and
-// watches for what must follow. Nothing is posted meanwhile: the focus is on a
-// button (no caret blinks), the pointer is away and no timer is left, so only
-// the program itself can wake its loop. The other thread ends the loop with a
-// quit message when it has seen enough.
-class LoopFromOutsideTest : public ProgramWindowTest {
-protected:
-    void SetUp() override {
-        ProgramWindowTest::SetUp();
-        if (HasFatalFailure()) return;
-        SetFocus(decodeButton());
-        RECT frame{};
-        GetWindowRect(main(), &frame);
-        SetCursorPos(frame.right + 40, frame.bottom + 40);
-        pumpFor(window(), 50);
-        ASSERT_EQ(GetFocus(), decodeButton());
-    }
-
-    // Runs the loop until `fromOutside` is done; what it returned.
-    bool loopWhile(std::function<bool()> fromOutside) {
-        const DWORD gui = GetCurrentThreadId();
-        bool seen = false;
-        std::thread outside([&] {
-            seen = fromOutside();
-            PostThreadMessageW(gui, WM_QUIT, 0, 0);
-        });
-        int code = runMessageLoop(window());
-        outside.join();
-        EXPECT_EQ(code, 0);
-        return seen;
-    }
-};
-
-TEST_F(LoopFromOutsideTest, SizeSetByAnotherThreadIsLaidOutAtOnce) {
-    const HWND frame = main(), box = client(), copy = copyButton();
-    const int margin = figures().margin;
-    const SIZE outer = outerSize(frame);
-    SIZE area{};
-    RECT placed{};
-    bool laidOut = loopWhile([&] {
-        // Handled inside the GUI thread's GetMessage, which does not return for it.
-        SetWindowPos(frame, nullptr, 0, 0, outer.cx - 150, outer.cy - 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return waitFor(
-            [&] {
-                area = clientSize(box);
-                placed = rectIn(copy, box);
-                return placed.bottom == area.cy - margin && placed.right == area.cx - margin;
-            },
-            std::chrono::milliseconds(100));
-    });
-    EXPECT_TRUE(laidOut) << "after 100 ms the copy button is at (" << placed.left << "," << placed.top << ")-("
-                         << placed.right << "," << placed.bottom << ") in a client area of " << area.cx << "x"
-                         << area.cy;
-    EXPECT_EQ(outerSize(frame).cx, outer.cx - 150);
-}
-
 using Flag = std::shared_ptr<std::atomic<bool>>;
 
 // Answers a private message by queueing work, as a window of the toolkit may. The
@@ -348,17 +292,148 @@ LRESULT CALLBACK queueOnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
-TEST_F(LoopFromOutsideTest, WorkQueuedInAMessageFromAnotherThreadRunsAtOnce) {
-    const Flag ran = std::make_shared<std::atomic<bool>>(false);
-    const HWND frame = main();
-    ASSERT_TRUE(SetWindowSubclass(frame, queueOnMessage, 1, reinterpret_cast<DWORD_PTR>(&ran)));
-    bool done = loopWhile([&] {
-        SendMessageW(frame, WM_APP + 1, 0, 0);
-        return waitFor([&] { return ran->load(); }, std::chrono::milliseconds(100));
-    });
-    RemoveWindowSubclass(frame, queueOnMessage, 1);
-    EXPECT_TRUE(done) << "the queued work had not run 100 ms after the message";
+// The real message loop, or a modal one, while another thread sends the GUI thread
+// something and watches for what must follow. Nothing is posted meanwhile: the focus
+// is on a button (no caret blinks), the pointer is away and no timer is left, so only
+// the program itself can wake a loop. The other thread ends the loop when it has seen
+// enough: ours with a quit message, a message box by its OK command.
+class LoopFromOutsideTest : public ProgramWindowTest {
+protected:
+    void SetUp() override {
+        ProgramWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        SetFocus(decodeButton());
+        RECT frame{};
+        GetWindowRect(main(), &frame);
+        SetCursorPos(frame.right + 40, frame.bottom + 40);
+        pumpFor(window(), 50);
+        ASSERT_EQ(GetFocus(), decodeButton());
+        ASSERT_TRUE(SetWindowSubclass(main(), queueOnMessage, 1, reinterpret_cast<DWORD_PTR>(&ran_)));
+    }
+
+    void TearDown() override {
+        if (main()) RemoveWindowSubclass(main(), queueOnMessage, 1);
+        ProgramWindowTest::TearDown();
+    }
+
+    // Runs our loop until `fromOutside` is done; what it returned.
+    bool loopWhile(std::function<bool()> fromOutside) {
+        const DWORD gui = GetCurrentThreadId();
+        bool seen = false;
+        std::thread outside([&] {
+            seen = fromOutside();
+            PostThreadMessageW(gui, WM_QUIT, 0, 0);
+        });
+        int code = runMessageLoop(window());
+        outside.join();
+        EXPECT_EQ(code, 0);
+        return seen;
+    }
+
+    // Runs the modal loop of a message box that the main window owns, as a press
+    // handler may, until `fromOutside` is done; what it returned.
+    bool inMessageBoxWhile(std::function<bool()> fromOutside) {
+        const DWORD gui = GetCurrentThreadId();
+        bool seen = false;
+        bool boxSeen = false;
+        std::thread outside([&] {
+            HWND box = nullptr;
+            boxSeen = waitFor([&] { return (box = messageBoxOf(gui)) != nullptr; }, std::chrono::seconds(5));
+            if (boxSeen) seen = fromOutside();
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        MessageBoxW(main(), L"a modal loop", L"loop test", MB_OK);
+        outside.join();
+        EXPECT_TRUE(boxSeen) << "no message box came up";
+        return seen;
+    }
+
+public:
+    // From the other thread: the outer size 150 by 100 smaller, and true once the
+    // layout has followed within the time.
+    bool shrinkAndSeeItLaidOut(std::chrono::milliseconds within) {
+        const HWND frame = main(), box = client(), copy = copyButton();
+        const int margin = figures().margin;
+        const SIZE outer = outerSize(frame);
+        // Handled inside the GUI thread's GetMessage, which does not return for it.
+        SetWindowPos(frame, nullptr, 0, 0, outer.cx - 150, outer.cy - 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SIZE area{};
+        RECT placed{};
+        const bool laidOut = waitFor(
+            [&] {
+                area = clientSize(box);
+                placed = rectIn(copy, box);
+                return placed.bottom == area.cy - margin && placed.right == area.cx - margin;
+            },
+            within);
+        EXPECT_TRUE(laidOut) << "after " << within.count() << " ms the copy button is at (" << placed.left << ","
+                             << placed.top << ")-(" << placed.right << "," << placed.bottom << ") in a client area of "
+                             << area.cx << "x" << area.cy;
+        EXPECT_EQ(outerSize(frame).cx, outer.cx - 150);
+        return laidOut;
+    }
+
+    // From the other thread: a message whose answer queues work, and true once that
+    // work has run within the time.
+    bool queueAndSeeItRun(std::chrono::milliseconds within) {
+        ran_ = std::make_shared<std::atomic<bool>>(false);
+        const Flag ran = ran_;
+        SendMessageW(main(), WM_APP + 1, 0, 0);
+        const bool done = waitFor([&] { return ran->load(); }, within);
+        EXPECT_TRUE(done) << "the queued work had not run " << within.count() << " ms after the message";
+        return done;
+    }
+
+private:
+    static HWND messageBoxOf(DWORD thread) {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            thread,
+            [](HWND window, LPARAM out) -> BOOL {
+                if (className(window) != L"#32770" || windowText(window) != L"loop test") return TRUE;
+                *reinterpret_cast<HWND*>(out) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+
+    Flag ran_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+TEST_F(LoopFromOutsideTest, SizeSetByAnotherThreadIsLaidOutAtOnce) {
+    EXPECT_TRUE(loopWhile([&] { return shrinkAndSeeItLaidOut(std::chrono::milliseconds(100)); }));
 }
+
+TEST_F(LoopFromOutsideTest, WorkQueuedInAMessageFromAnotherThreadRunsAtOnce) {
+    EXPECT_TRUE(loopWhile([&] { return queueAndSeeItRun(std::chrono::milliseconds(100)); }));
+}
+
+// What another thread asks for while a message box is up, and again once it is gone.
+struct AskedInAModalLoop {
+    const char* name;
+    bool (LoopFromOutsideTest::*ask)(std::chrono::milliseconds);
+};
+
+void PrintTo(const AskedInAModalLoop& asked, std::ostream* out) { *out << asked.name; }
+
+class ModalLoopTest : public LoopFromOutsideTest, public ::testing::WithParamInterface<AskedInAModalLoop> {
+protected:
+    bool ask(std::chrono::milliseconds within) { return (this->*GetParam().ask)(within); }
+};
+
+// A modal loop dispatches what is posted to a window and drops what is posted to the
+// thread: the wake-up must reach a window, and once it was lost none came again.
+TEST_P(ModalLoopTest, WhatIsAskedWhileAMessageBoxIsUpIsDoneThereAndAfterwards) {
+    EXPECT_TRUE(inMessageBoxWhile([&] { return ask(std::chrono::milliseconds(200)); })) << "while the box was up";
+    EXPECT_TRUE(loopWhile([&] { return ask(std::chrono::milliseconds(100)); })) << "after the box was gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Asked, ModalLoopTest,
+    ::testing::Values(AskedInAModalLoop{"layout", &ModalLoopTest::shrinkAndSeeItLaidOut},
+                      AskedInAModalLoop{"queuedWork", &ModalLoopTest::queueAndSeeItRun}),
+    [](const ::testing::TestParamInfo<AskedInAModalLoop>& info) { return std::string(info.param.name); });
 
 struct Decoding {
     const char* name;
