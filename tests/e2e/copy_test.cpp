@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "tests/e2e/copy_error.h"
 #include "tests/e2e/session.h"
 
 namespace vornelix::e2e {
@@ -115,28 +116,6 @@ TEST_F(Copy, TwoPressesCopyTwice) {
 }
 
 // ---- another program holds the clipboard ----
-
-std::vector<HWND> errorBoxesOf(DWORD pid) {
-    std::vector<HWND> boxes;
-    for (HWND w : topLevelWindowsOf(pid, L"#32770", true))
-        if (textOf(w) == L"vornelix") boxes.push_back(w);
-    return boxes;
-}
-
-HWND findErrorBox(DWORD pid) {
-    const std::vector<HWND> boxes = errorBoxesOf(pid);
-    return boxes.empty() ? nullptr : boxes.front();
-}
-
-// A press of "copy output" while the driver holds the clipboard, up to the error box.
-::testing::AssertionResult pressCopyUntilTheErrorBox(const Session& s, HWND& box) {
-    auto pressed = pressWithMouse(s.tree, s.tree.copy);
-    if (!pressed) return pressed;
-    if (waitUntil([&] { return (box = findErrorBox(s.child->pid())) != nullptr; }, 10s))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no message box; running: " << s.child->running()
-                                         << "; stderr: " << stderrSummary(*s.child);
-}
 
 size_t entriesIn(const std::string& written) {
     size_t count = 0;
