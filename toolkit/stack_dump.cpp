@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,59 @@ std::string hex(std::uintptr_t value) {
     char buffer[2 + 2 * sizeof(value) + 1];
     std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(value));
     return buffer;
+}
+
+// Where the compared parts of a block of PE headers lie; nothing when the block is
+// too short for them or holds no PE headers. Fields are copied out, as a block read
+// from a file need not be aligned.
+struct HeaderParts {
+    std::span<const unsigned char> fileHeader;
+    std::span<const unsigned char> optionalHeader;  // up to and including CheckSum
+    std::span<const unsigned char> sections;
+};
+
+constexpr std::size_t optionalBytesCompared = offsetof(IMAGE_OPTIONAL_HEADER, CheckSum) + sizeof(DWORD);
+
+std::optional<HeaderParts> partsOf(std::span<const unsigned char> block) {
+    IMAGE_DOS_HEADER dos;
+    if (block.size() < sizeof dos) {
+        return {};
+    }
+    std::memcpy(&dos, block.data(), sizeof dos);
+    if (dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew < 0) {
+        return {};
+    }
+    // In 64 bits, so that no offset below wraps around.
+    const std::uint64_t signatureAt = static_cast<std::uint64_t>(dos.e_lfanew);
+    const std::uint64_t fileHeaderAt = signatureAt + sizeof(DWORD);
+    const std::uint64_t optionalAt = fileHeaderAt + sizeof(IMAGE_FILE_HEADER);
+    if (optionalAt > block.size()) {
+        return {};
+    }
+    DWORD signature = 0;
+    std::memcpy(&signature, block.data() + signatureAt, sizeof signature);
+    IMAGE_FILE_HEADER file;
+    std::memcpy(&file, block.data() + fileHeaderAt, sizeof file);
+    if (signature != IMAGE_NT_SIGNATURE || file.SizeOfOptionalHeader < optionalBytesCompared) {
+        return {};
+    }
+    // The section headers follow the optional header, whatever its size.
+    const std::uint64_t sectionsAt = optionalAt + file.SizeOfOptionalHeader;
+    const std::uint64_t sectionBytes = std::uint64_t{file.NumberOfSections} * sizeof(IMAGE_SECTION_HEADER);
+    if (sectionsAt + sectionBytes > block.size()) {
+        return {};
+    }
+    return HeaderParts{block.subspan(fileHeaderAt, sizeof file), block.subspan(optionalAt, optionalBytesCompared),
+                       block.subspan(sectionsAt, sectionBytes)};
+}
+
+bool sameAt(std::span<const unsigned char> a, std::span<const unsigned char> b, std::size_t offset,
+            std::size_t bytes) {
+    return std::memcmp(a.data() + offset, b.data() + offset, bytes) == 0;
+}
+
+bool sameBytes(std::span<const unsigned char> a, std::span<const unsigned char> b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // Closes a file handle when it goes.
@@ -59,7 +113,9 @@ public:
         for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
             sections_.push_back({section->VirtualAddress, section->Misc.VirtualSize});
         }
-        readTable(nt->FileHeader.PointerToSymbolTable, nt->FileHeader.NumberOfSymbols);
+        const auto headersEnd = reinterpret_cast<const unsigned char*>(section);
+        readTable(std::span(image, static_cast<std::size_t>(headersEnd - image)),
+                  nt->FileHeader.PointerToSymbolTable, nt->FileHeader.NumberOfSymbols);
     }
 
     // " name+0x12" for the function that holds `address`, else nothing; the
@@ -111,8 +167,11 @@ private:
         return symbol;
     }
 
-    // The symbols, then the string table, whose first four bytes give its size.
-    void readTable(DWORD offset, DWORD count) {
+    // The symbols, then the string table, whose first four bytes give its size. The
+    // path may name another file by now (an updater may rename a running exe aside
+    // and put a new build there), whose table would give wrong names: its headers
+    // are read first, through the same handle, and must be the image's.
+    void readTable(std::span<const unsigned char> imageHeaders, DWORD offset, DWORD count) {
         if (offset == 0 || count == 0 || count > 0x1000000) {
             return;
         }
@@ -124,6 +183,11 @@ private:
         const UniqueFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (file.get() == INVALID_HANDLE_VALUE) {
+            return;
+        }
+        std::vector<unsigned char> fileHeaders(imageHeaders.size());
+        if (!readAll(file.get(), reinterpret_cast<char*>(fileHeaders.data()), fileHeaders.size()) ||
+            !sameImageHeaders(imageHeaders, fileHeaders)) {
             return;
         }
         const std::size_t symbolBytes = std::size_t{count} * IMAGE_SIZEOF_SYMBOL;
@@ -235,6 +299,21 @@ __attribute__((noinline))
         ++frames.count;
     }
     return frames;
+}
+
+bool sameImageHeaders(std::span<const unsigned char> image, std::span<const unsigned char> file) {
+    const auto a = partsOf(image);
+    const auto b = partsOf(file);
+    if (!a || !b) {
+        return false;
+    }
+    const auto& x = a->optionalHeader;
+    const auto& y = b->optionalHeader;
+    return sameBytes(a->fileHeader, b->fileHeader) &&
+           sameAt(x, y, offsetof(IMAGE_OPTIONAL_HEADER, Magic), sizeof(WORD)) &&
+           sameAt(x, y, offsetof(IMAGE_OPTIONAL_HEADER, SizeOfImage), sizeof(DWORD)) &&
+           sameAt(x, y, offsetof(IMAGE_OPTIONAL_HEADER, CheckSum), sizeof(DWORD)) &&
+           sameBytes(a->sections, b->sections);
 }
 
 std::string renderStack(const StackFrames& frames) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace vornelix::toolkit {
@@ -24,7 +25,18 @@ StackFrames captureStack();
 // One line per frame, each ending in LF: "#index module+0xoffset", or the bare
 // address outside any module. Frames in the program's own module also carry
 // " name+0xdisplacement" where its symbols know the address; the symbols of other
-// modules are never loaded, as that takes far longer than the error is worth.
+// modules are never loaded, as that takes far longer than the error is worth. The
+// symbols are read from the file at the program's path, and only when that file's
+// headers are the running image's (see sameImageHeaders): a file replaced while the
+// program runs, like one renamed away or locked, leaves the frames without names.
 std::string renderStack(const StackFrames& frames);
+
+// True when `file`, the first bytes of a file, holds the headers of the image whose
+// headers are `image` (a loaded module's, from its base): the same file header
+// (time stamp, symbol table's offset and count, number of sections...), image size,
+// checksum and section headers. The image base is not compared, as the loader
+// rewrites it in a relocated image. A block that is too short for its own headers
+// or not a PE image's gives false; nothing outside the blocks is read.
+bool sameImageHeaders(std::span<const unsigned char> image, std::span<const unsigned char> file);
 
 }  // namespace vornelix::toolkit
