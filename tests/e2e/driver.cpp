@@ -589,6 +589,29 @@ bool moveMouseTo(POINT screen, HWND expected, std::chrono::milliseconds quiet) {
     return false;
 }
 
+bool moveInSizingLoop(POINT screen, const std::function<bool()>& followed, std::chrono::milliseconds timeout) {
+    Step step("moving the pointer to " + pointText(screen) + " in the sizing loop");
+    const auto end = Clock::now() + timeout;
+    for (int sent = 1;; ++sent) {
+        POINT before{};
+        GetCursorPos(&before);
+        notePointerAt(before, sent == 1 ? "move in the sizing loop to " + pointText(screen)
+                                        : "sent again (" + std::to_string(sent) + ")");
+        INPUT in = absoluteMove(screen);
+        SendInput(1, &in, sizeof in);
+        // On an idle machine the loop has sized the window some 5 ms after the move.
+        const auto slice = std::min<Clock::duration>(std::chrono::milliseconds(500), end - Clock::now());
+        if (waitUntil(
+                [&] {
+                    notePointer();
+                    return followed();
+                },
+                std::chrono::duration_cast<std::chrono::milliseconds>(slice), std::chrono::milliseconds(1)))
+            return true;
+        if (Clock::now() >= end) return false;
+    }
+}
+
 void mouseButton(DWORD downOrUpFlag) {
     INPUT in{};
     in.type = INPUT_MOUSE;

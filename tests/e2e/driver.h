@@ -141,10 +141,18 @@ void typeText(std::wstring_view text);
 // must be the one at the point, before and after the move. Under Wine a late report of
 // an earlier position can put the pointer back: the move is then made again, a few
 // times at most. With a `quiet` of 100 ms or more Wine's GetCursorPos asks X as well,
-// so the move counts once X has the pointer there too; but X keeps it where it was
-// while a system sizing loop runs.
+// so the move counts once X has the pointer there too. Not for moves while a system
+// sizing loop runs: see moveInSizingLoop.
 bool moveMouseTo(POINT screen, HWND expected = nullptr,
                  std::chrono::milliseconds quiet = std::chrono::milliseconds(80));
+// A move of the pointer while the system's sizing loop runs, judged by what the loop did
+// with it: true once `followed` holds (the window has the size the move asks for). The
+// loop grabs the X pointer, so Wine refuses the driver's warp and X keeps the pointer
+// where the button went down; Wine's GetCursorPos asks X once the pointer has been still
+// for 100 ms and then reports that corner, although the loop took the move. The move is
+// sent again when the loop has not followed it for a while.
+bool moveInSizingLoop(POINT screen, const std::function<bool()>& followed,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 void mouseButton(DWORD downOrUpFlag);
 void leftClickAt(POINT screen);
 // The pointer's positions around the last few moves, with their times, for messages.
