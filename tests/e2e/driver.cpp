@@ -218,12 +218,10 @@ std::wstring classOf(HWND window) {
 }
 
 std::wstring textOf(HWND window) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<no answer>";
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             5000, &got))
+    const auto length = sendWithTimeout(window, WM_GETTEXTLENGTH, 0, 0);
+    if (!length) return L"<no answer>";
+    std::wstring text(static_cast<size_t>(*length) + 1, L'\0');
+    if (!sendWithTimeout(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())))
         return L"<no answer>";
     text.resize(wcsnlen(text.c_str(), text.size()));
     return text;
@@ -313,16 +311,16 @@ HWND captureOf(DWORD threadId) { return guiInfo(threadId).hwndCapture; }
 std::wstring editText(HWND edit) { return textOf(edit); }
 
 bool setEditText(HWND edit, const std::wstring& text) {
-    DWORD_PTR answer = 0;
-    return SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,
-                               &answer) &&
-           answer == TRUE;
+    return sendWithTimeout(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) == std::optional<LRESULT>(TRUE);
 }
 
 std::optional<LRESULT> sendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        std::chrono::milliseconds timeout) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, static_cast<UINT>(timeout.count()),
+    // Not SMTO_ABORTIFHUNG: Wine counts a thread as hung when it has not asked for a
+    // message for 5 s, which a handler that a busy machine slows down can pass (a long
+    // WM_SETTEXT), and the next send would then fail at once. The bound tells a hang.
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, static_cast<UINT>(timeout.count()),
                              &answer))
         return std::nullopt;
     return static_cast<LRESULT>(answer);
@@ -510,7 +508,7 @@ void letOwnersCatchUp(std::initializer_list<POINT> points) {
         for (DWORD t : done)
             if (t == thread) return;
         done.push_back(thread);
-        sendWithTimeout(window, WM_NULL, 0, 0, std::chrono::milliseconds(2000));
+        sendWithTimeout(window, WM_NULL, 0, 0);
     };
     for (POINT p : points) catchUp(GetAncestor(WindowFromPoint(p), GA_ROOT));
     catchUp(GetDesktopWindow());

@@ -75,9 +75,16 @@ private:
 std::string describeLiveChildren();
 std::vector<DWORD> liveChildPids();
 
+// How long the driver waits for the answer to a message it sends to another process
+// when the time the answer takes is not what a test checks. A busy machine is well
+// inside it: a WM_SETTEXT of 24,000 characters into a box takes about 1 s here on an
+// idle machine, and past 5 s beside two other runs of the suite. A program that stopped
+// answering still fails the test that sent the message, before the watchdog's 30 s.
+constexpr std::chrono::milliseconds answerTimeout{20000};
+
 // Window facts read across processes.
 std::wstring classOf(HWND window);
-// WM_GETTEXT with a timeout, so a hung program fails the test instead of the driver.
+// WM_GETTEXT within answerTimeout, so a hung program fails the test instead of the driver.
 std::wstring textOf(HWND window);
 LONG_PTR styleOf(HWND window);
 LONG_PTR exStyleOf(HWND window);
@@ -109,7 +116,7 @@ void select(HWND edit, int start, int end);
 // SendMessage across processes that gives up after the time: the answer, or nothing
 // when the program did not answer (hung, or gone).
 std::optional<LRESULT> sendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+                                       std::chrono::milliseconds timeout = answerTimeout);
 
 // The main window of vornelix and its children, found by the structure the program builds.
 struct MainWindowTree {
