@@ -548,6 +548,18 @@ bool moveMouseTo(POINT screen, HWND expected, std::chrono::milliseconds quiet) {
         return false;
     }
     auto there = [&] { return same(cursorNow(), screen); };
+    // Wine's GetCursorPos answers where Wine has the pointer, and where X has it once
+    // Wine's has not changed for 100 ms. A late report can leave the two apart: Wine at
+    // an earlier place, where a press would land, and X at the target. So the move is
+    // seen to arrive only by a look taken before GetCursorPos may ask X.
+    auto arrives = [&](Clock::time_point sent) {
+        for (;;) {
+            const bool at = there();
+            if (Clock::now() - sent >= std::chrono::milliseconds(90)) return false;
+            if (at) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
     auto stays = [&](std::chrono::milliseconds time) {
         const auto end = Clock::now() + time;
         while (Clock::now() < end) {
@@ -570,8 +582,9 @@ bool moveMouseTo(POINT screen, HWND expected, std::chrono::milliseconds quiet) {
             waitUntil([&] { return !there(); }, std::chrono::milliseconds(200), std::chrono::milliseconds(1));
         }
         INPUT in = absoluteMove(screen);
+        const auto sent = Clock::now();
         SendInput(1, &in, sizeof in);
-        if (!waitUntil(there, std::chrono::milliseconds(1000), std::chrono::milliseconds(1))) continue;
+        if (!arrives(sent)) continue;
         letOwnersCatchUp({before, screen});
         // A report that X had not sent out yet the first time is taken by the second.
         if (!stays(quiet)) continue;

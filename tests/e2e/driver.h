@@ -147,9 +147,10 @@ void typeText(std::wstring_view text);
 // looked at what X reported meanwhile, before and after. With `expected`, that window
 // must be the one at the point, before and after the move. Under Wine a late report of
 // an earlier position can put the pointer back: the move is then made again, a few
-// times at most. With a `quiet` of 100 ms or more Wine's GetCursorPos asks X as well,
-// so the move counts once X has the pointer there too. Not for moves while a system
-// sizing loop runs: see moveInSizingLoop.
+// times at most. The arrival counts only when seen within 90 ms of the move, while
+// Wine's GetCursorPos still answers Wine's place and not X's. With a `quiet` of 100 ms
+// or more GetCursorPos asks X as well, so the move counts once X has the pointer there
+// too. Not for moves while a system sizing loop runs: see moveInSizingLoop.
 bool moveMouseTo(POINT screen, HWND expected = nullptr,
                  std::chrono::milliseconds quiet = std::chrono::milliseconds(80));
 // A move of the pointer while the system's sizing loop runs, judged by what the loop did
