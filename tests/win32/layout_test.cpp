@@ -237,6 +237,8 @@ struct Resize {
     int dh;
 };
 
+void PrintTo(const Resize& r, std::ostream* out) { *out << r.name << ": " << r.dw << " wider, " << r.dh << " taller"; }
+
 class ResizeTest : public LayoutTest, public ::testing::WithParamInterface<Resize> {};
 
 TEST_P(ResizeTest, ItemsFollowAndPanesShareTheDifference) {
