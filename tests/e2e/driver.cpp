@@ -221,8 +221,7 @@ std::wstring textOf(HWND window) {
     const auto length = sendWithTimeout(window, WM_GETTEXTLENGTH, 0, 0);
     if (!length) return L"<no answer>";
     std::wstring text(static_cast<size_t>(*length) + 1, L'\0');
-    if (!sendWithTimeout(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())))
-        return L"<no answer>";
+    if (!sendWithTimeout(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))) return L"<no answer>";
     text.resize(wcsnlen(text.c_str(), text.size()));
     return text;
 }
@@ -320,8 +319,7 @@ std::optional<LRESULT> sendWithTimeout(HWND window, UINT message, WPARAM wParam,
     // Not SMTO_ABORTIFHUNG: Wine counts a thread as hung when it has not asked for a
     // message for 5 s, which a handler that a busy machine slows down can pass (a long
     // WM_SETTEXT), and the next send would then fail at once. The bound tells a hang.
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, static_cast<UINT>(timeout.count()),
-                             &answer))
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, static_cast<UINT>(timeout.count()), &answer))
         return std::nullopt;
     return static_cast<LRESULT>(answer);
 }

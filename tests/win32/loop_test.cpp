@@ -98,7 +98,9 @@ struct BrokenTree {
     int panes;
 };
 
-void PrintTo(const BrokenTree& t, std::ostream* out) { *out << t.name << " (" << t.panes << (t.panes == 1 ? " pane)" : " panes)"); }
+void PrintTo(const BrokenTree& t, std::ostream* out) {
+    *out << t.name << " (" << t.panes << (t.panes == 1 ? " pane)" : " panes)");
+}
 
 class BuildFailureTest : public ::testing::TestWithParam<BrokenTree> {};
 
