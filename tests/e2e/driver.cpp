@@ -122,6 +122,12 @@ std::unique_ptr<Child> Child::start(const std::wstring& exe, const std::wstring&
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
         error = "CreateProcess(" + narrow(exe) + ") failed: " + std::to_string(GetLastError());
+        // A process that died while it started may have said why.
+        char said[4096];
+        DWORD available = 0, got = 0;
+        if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+            ReadFile(readEnd, said, std::min<DWORD>(available, sizeof said), &got, nullptr))
+            error += "; it wrote: \"" + std::string(said, got) + "\"";
         return nullptr;
     }
     std::unique_ptr<Child> child(new Child());
