@@ -80,6 +80,11 @@ struct FailureCase {
     int freed;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name << " fails: \"" << c.message << "\", " << c.freed << " block" << (c.freed == 1 ? "" : "s")
+         << " freed";
+}
+
 class FirstFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FirstFailure, ClosesTheClipboardAtOnceAndKeepsNoMemory) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,21 @@ struct SuccessCase {
     std::size_t allocated;
 };
 
+// The text on one line, with \xHH for a quote, a backslash and each byte outside printable ASCII.
+void PrintTo(const SuccessCase& c, std::ostream* out) {
+    *out << '"';
+    for (const unsigned char byte : c.text) {
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            *out << byte;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            *out << escaped;
+        }
+    }
+    *out << "\", " << c.allocated << " bytes";
+}
+
 class PutTextSuccess : public ::testing::TestWithParam<SuccessCase> {};
 
 TEST_P(PutTextSuccess, PlacesTheTextAsUnicodeTextAndClosesTheClipboard) {
@@ -187,6 +203,21 @@ const std::vector<std::string> lockFails =
 const std::vector<std::string> setDataFails =
     concat(callsUpToLock(), {onBlock("GlobalUnlock"), onBlock("SetClipboardData 13"), "GetLastError",
                              onBlock("GlobalFree"), "CloseClipboard"});
+
+const char* stepName(Step step) {
+    switch (step) {
+    case Step::none: return "none";
+    case Step::open: return "OpenClipboard";
+    case Step::alloc: return "GlobalAlloc";
+    case Step::lock: return "GlobalLock";
+    case Step::setData: return "SetClipboardData";
+    }
+    return "?";
+}
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << stepName(c.failing) << " fails with code " << c.code << ": \"" << c.message << "\"";
+}
 
 class PutTextFailure : public ::testing::TestWithParam<FailureCase> {};
 

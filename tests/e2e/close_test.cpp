@@ -15,6 +15,8 @@ struct Ending {
     std::function<void(Session&)> act;
 };
 
+void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
+
 class Close : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(Close, EndsWithStatusZeroAndWritesNothing) {

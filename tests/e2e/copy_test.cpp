@@ -224,9 +224,11 @@ TEST(CopyError, APressFromAnotherProgramWhileTheBoxIsUpDoesNothing) {
         // Sent, so it is answered once the press has been handled; a press that opens
         // a box of its own is not answered while that box is up.
         DWORD_PTR answer = 0;
-        const bool answered = SendMessageTimeoutW(s.tree.copy, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &answer) != 0;
+        const bool answered = SendMessageTimeoutW(s.tree.copy, BM_CLICK, 0, 0, SMTO_NORMAL,
+                                                  static_cast<UINT>(answerTimeout.count()), &answer) != 0;
         const std::vector<HWND> boxes = errorBoxesOf(s.child->pid());
-        EXPECT_TRUE(answered) << "BM_CLICK not answered within 5 s; message boxes: " << boxes.size();
+        EXPECT_TRUE(answered) << "BM_CLICK not answered within " << answerTimeout.count()
+                              << " ms; message boxes: " << boxes.size();
         EXPECT_EQ(boxes.size(), 1u) << "a message box was opened over the first";
 
         ASSERT_TRUE(bringToForeground(box));

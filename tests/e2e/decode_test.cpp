@@ -108,11 +108,13 @@ TEST_F(Decode, TypedIntoTheFocusedInputBoxAndPressedWithSpace) {
 class OutputMarks {
 public:
     explicit OutputMarks(HWND box) : box_(box) {
-        SendMessageW(box_, EM_SETMODIFY, TRUE, 0);
+        sendWithTimeout(box_, EM_SETMODIFY, TRUE, 0);
         select(box_, 1, 2);
     }
-    bool untouched() const { return SendMessageW(box_, EM_GETMODIFY, 0, 0) != 0 && selectionOf(box_) == kept; }
-    bool textWasSet() const { return SendMessageW(box_, EM_GETMODIFY, 0, 0) == 0; }
+    bool untouched() const { return modified().value_or(0) != 0 && selectionOf(box_) == kept; }
+    bool textWasSet() const { return modified() == std::optional<LRESULT>(0); }
+    // EM_GETMODIFY's answer; nothing when the program did not answer.
+    std::optional<LRESULT> modified() const { return sendWithTimeout(box_, EM_GETMODIFY, 0, 0); }
 
 private:
     HWND box_;
@@ -150,7 +152,7 @@ TEST_F(Decode, AnIllFormedDecodedTextIsSetAgainOnEveryPress) {
 TEST_F(Decode, BothBoxesEmptySendsNothing) {
     OutputMarks marks(s.tree.output);
     ASSERT_TRUE(pressWithMouse(s.tree, s.tree.decode));
-    EXPECT_TRUE(SendMessageW(s.tree.output, EM_GETMODIFY, 0, 0) != 0) << "an empty text was set";
+    EXPECT_NE(marks.modified().value_or(0), 0) << "an empty text was set";
     EXPECT_EQ(editText(s.tree.output), L"");
 }
 

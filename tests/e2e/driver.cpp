@@ -122,6 +122,12 @@ std::unique_ptr<Child> Child::start(const std::wstring& exe, const std::wstring&
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
         error = "CreateProcess(" + narrow(exe) + ") failed: " + std::to_string(GetLastError());
+        // A process that died while it started may have said why.
+        char said[4096];
+        DWORD available = 0, got = 0;
+        if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+            ReadFile(readEnd, said, std::min<DWORD>(available, sizeof said), &got, nullptr))
+            error += "; it wrote: \"" + std::string(said, got) + "\"";
         return nullptr;
     }
     std::unique_ptr<Child> child(new Child());
@@ -218,13 +224,10 @@ std::wstring classOf(HWND window) {
 }
 
 std::wstring textOf(HWND window) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<no answer>";
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             5000, &got))
-        return L"<no answer>";
+    const auto length = sendWithTimeout(window, WM_GETTEXTLENGTH, 0, 0);
+    if (!length) return L"<no answer>";
+    std::wstring text(static_cast<size_t>(*length) + 1, L'\0');
+    if (!sendWithTimeout(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))) return L"<no answer>";
     text.resize(wcsnlen(text.c_str(), text.size()));
     return text;
 }
@@ -313,17 +316,16 @@ HWND captureOf(DWORD threadId) { return guiInfo(threadId).hwndCapture; }
 std::wstring editText(HWND edit) { return textOf(edit); }
 
 bool setEditText(HWND edit, const std::wstring& text) {
-    DWORD_PTR answer = 0;
-    return SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,
-                               &answer) &&
-           answer == TRUE;
+    return sendWithTimeout(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) == std::optional<LRESULT>(TRUE);
 }
 
 std::optional<LRESULT> sendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        std::chrono::milliseconds timeout) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, static_cast<UINT>(timeout.count()),
-                             &answer))
+    // Not SMTO_ABORTIFHUNG: Wine counts a thread as hung when it has not asked for a
+    // message for 5 s, which a handler that a busy machine slows down can pass (a long
+    // WM_SETTEXT), and the next send would then fail at once. The bound tells a hang.
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, static_cast<UINT>(timeout.count()), &answer))
         return std::nullopt;
     return static_cast<LRESULT>(answer);
 }
@@ -510,7 +512,7 @@ void letOwnersCatchUp(std::initializer_list<POINT> points) {
         for (DWORD t : done)
             if (t == thread) return;
         done.push_back(thread);
-        sendWithTimeout(window, WM_NULL, 0, 0, std::chrono::milliseconds(2000));
+        sendWithTimeout(window, WM_NULL, 0, 0);
     };
     for (POINT p : points) catchUp(GetAncestor(WindowFromPoint(p), GA_ROOT));
     catchUp(GetDesktopWindow());
@@ -550,6 +552,18 @@ bool moveMouseTo(POINT screen, HWND expected, std::chrono::milliseconds quiet) {
         return false;
     }
     auto there = [&] { return same(cursorNow(), screen); };
+    // Wine's GetCursorPos answers where Wine has the pointer, and where X has it once
+    // Wine's has not changed for 100 ms. A late report can leave the two apart: Wine at
+    // an earlier place, where a press would land, and X at the target. So the move is
+    // seen to arrive only by a look taken before GetCursorPos may ask X.
+    auto arrives = [&](Clock::time_point sent) {
+        for (;;) {
+            const bool at = there();
+            if (Clock::now() - sent >= std::chrono::milliseconds(90)) return false;
+            if (at) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
     auto stays = [&](std::chrono::milliseconds time) {
         const auto end = Clock::now() + time;
         while (Clock::now() < end) {
@@ -572,8 +586,9 @@ bool moveMouseTo(POINT screen, HWND expected, std::chrono::milliseconds quiet) {
             waitUntil([&] { return !there(); }, std::chrono::milliseconds(200), std::chrono::milliseconds(1));
         }
         INPUT in = absoluteMove(screen);
+        const auto sent = Clock::now();
         SendInput(1, &in, sizeof in);
-        if (!waitUntil(there, std::chrono::milliseconds(1000), std::chrono::milliseconds(1))) continue;
+        if (!arrives(sent)) continue;
         letOwnersCatchUp({before, screen});
         // A report that X had not sent out yet the first time is taken by the second.
         if (!stays(quiet)) continue;
@@ -587,6 +602,29 @@ bool moveMouseTo(POINT screen, HWND expected, std::chrono::milliseconds quiet) {
         return true;
     }
     return false;
+}
+
+bool moveInSizingLoop(POINT screen, const std::function<bool()>& followed, std::chrono::milliseconds timeout) {
+    Step step("moving the pointer to " + pointText(screen) + " in the sizing loop");
+    const auto end = Clock::now() + timeout;
+    for (int sent = 1;; ++sent) {
+        POINT before{};
+        GetCursorPos(&before);
+        notePointerAt(before, sent == 1 ? "move in the sizing loop to " + pointText(screen)
+                                        : "sent again (" + std::to_string(sent) + ")");
+        INPUT in = absoluteMove(screen);
+        SendInput(1, &in, sizeof in);
+        // On an idle machine the loop has sized the window some 5 ms after the move.
+        const auto slice = std::min<Clock::duration>(std::chrono::milliseconds(500), end - Clock::now());
+        if (waitUntil(
+                [&] {
+                    notePointer();
+                    return followed();
+                },
+                std::chrono::duration_cast<std::chrono::milliseconds>(slice), std::chrono::milliseconds(1)))
+            return true;
+        if (Clock::now() >= end) return false;
+    }
 }
 
 void mouseButton(DWORD downOrUpFlag) {

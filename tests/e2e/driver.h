@@ -75,9 +75,16 @@ private:
 std::string describeLiveChildren();
 std::vector<DWORD> liveChildPids();
 
+// How long the driver waits for the answer to a message it sends to another process
+// when the time the answer takes is not what a test checks. A busy machine is well
+// inside it: a WM_SETTEXT of 24,000 characters into a box takes about 1 s here on an
+// idle machine, and past 5 s beside two other runs of the suite. A program that stopped
+// answering still fails the test that sent the message, before the watchdog's 30 s.
+constexpr std::chrono::milliseconds answerTimeout{20000};
+
 // Window facts read across processes.
 std::wstring classOf(HWND window);
-// WM_GETTEXT with a timeout, so a hung program fails the test instead of the driver.
+// WM_GETTEXT within answerTimeout, so a hung program fails the test instead of the driver.
 std::wstring textOf(HWND window);
 LONG_PTR styleOf(HWND window);
 LONG_PTR exStyleOf(HWND window);
@@ -109,7 +116,7 @@ void select(HWND edit, int start, int end);
 // SendMessage across processes that gives up after the time: the answer, or nothing
 // when the program did not answer (hung, or gone).
 std::optional<LRESULT> sendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+                                       std::chrono::milliseconds timeout = answerTimeout);
 
 // The main window of vornelix and its children, found by the structure the program builds.
 struct MainWindowTree {
@@ -140,11 +147,20 @@ void typeText(std::wstring_view text);
 // looked at what X reported meanwhile, before and after. With `expected`, that window
 // must be the one at the point, before and after the move. Under Wine a late report of
 // an earlier position can put the pointer back: the move is then made again, a few
-// times at most. With a `quiet` of 100 ms or more Wine's GetCursorPos asks X as well,
-// so the move counts once X has the pointer there too; but X keeps it where it was
-// while a system sizing loop runs.
+// times at most. The arrival counts only when seen within 90 ms of the move, while
+// Wine's GetCursorPos still answers Wine's place and not X's. With a `quiet` of 100 ms
+// or more GetCursorPos asks X as well, so the move counts once X has the pointer there
+// too. Not for moves while a system sizing loop runs: see moveInSizingLoop.
 bool moveMouseTo(POINT screen, HWND expected = nullptr,
                  std::chrono::milliseconds quiet = std::chrono::milliseconds(80));
+// A move of the pointer while the system's sizing loop runs, judged by what the loop did
+// with it: true once `followed` holds (the window has the size the move asks for). The
+// loop grabs the X pointer, so Wine refuses the driver's warp and X keeps the pointer
+// where the button went down; Wine's GetCursorPos asks X once the pointer has been still
+// for 100 ms and then reports that corner, although the loop took the move. The move is
+// sent again when the loop has not followed it for a while.
+bool moveInSizingLoop(POINT screen, const std::function<bool()>& followed,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 void mouseButton(DWORD downOrUpFlag);
 void leftClickAt(POINT screen);
 // The pointer's positions around the last few moves, with their times, for messages.

@@ -73,10 +73,16 @@ TEST_F(DISABLED_Framed, DraggingTheFrameStopsAtTheContentsMinimumSize) {
     GetClientRect(s.tree.main, &client);
     const RECT outer = screenRect(s.tree.main);
     const SIZE frame{sizeOf(outer).cx - client.right, sizeOf(outer).cy - client.bottom};
+    const SIZE smallest{contents.cx + frame.cx, contents.cy + frame.cy};
+    auto hasSize = [&](SIZE expected) {
+        const SIZE now = sizeOf(screenRect(s.tree.main));
+        return now.cx == expected.cx && now.cy == expected.cy;
+    };
 
-    // A drag of the bottom-right corner with the real mouse; Wine runs the sizing loop,
-    // which sizes the window as the pointer moves. The pointer is let go once the window
-    // has the size expected, so the release comes after the loop has taken the last move.
+    // A drag of the bottom-right corner with the real mouse, by way of the point halfway;
+    // Wine runs the sizing loop, which sizes the window as the pointer moves. Each move
+    // counts once the window has the size it asks for, so the release comes after the
+    // loop has taken the last move.
     auto dragCorner = [&](POINT to, SIZE expected) {
         const RECT r = screenRect(s.tree.main);
         const POINT corner{r.right - 2, r.bottom - 2};
@@ -88,41 +94,30 @@ TEST_F(DISABLED_Framed, DraggingTheFrameStopsAtTheContentsMinimumSize) {
         const DWORD thread = s.child->mainThreadId();
         ASSERT_TRUE(waitUntil([&] { return captureOf(thread) == s.tree.main; }, 5s))
             << "no sizing loop; pointer: " << pointerHistory();
-        ASSERT_TRUE(moveMouseTo({(corner.x + to.x) / 2, (corner.y + to.y) / 2})) << pointerHistory();
-        ASSERT_TRUE(moveMouseTo(to)) << pointerHistory();
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                const SIZE now = sizeOf(screenRect(s.tree.main));
-                return now.cx == expected.cx && now.cy == expected.cy;
-            },
-            5s))
-            << "while dragging: outer " << describe(screenRect(s.tree.main)) << ", expected " << expected.cx << "x"
-            << expected.cy;
+        // Halfway the corner follows the pointer, down to the smallest size.
+        const POINT half{(corner.x + to.x) / 2, (corner.y + to.y) / 2};
+        const SIZE halfSize{std::max(smallest.cx, sizeOf(r).cx + half.x - corner.x),
+                            std::max(smallest.cy, sizeOf(r).cy + half.y - corner.y)};
+        EXPECT_TRUE(moveInSizingLoop(half, [&] { return hasSize(halfSize); }))
+            << "halfway: outer " << describe(screenRect(s.tree.main)) << ", expected " << halfSize.cx << "x"
+            << halfSize.cy << "; pointer: " << pointerHistory();
+        EXPECT_TRUE(moveInSizingLoop(to, [&] { return hasSize(expected); }))
+            << "at the end of the drag: outer " << describe(screenRect(s.tree.main)) << ", expected " << expected.cx
+            << "x" << expected.cy << "; pointer: " << pointerHistory();
         mouseButton(MOUSEEVENTF_LEFTUP);
         ASSERT_TRUE(waitUntil([&] { return captureOf(thread) == nullptr; }, 5s)) << "the sizing loop goes on";
         syncWith(s.tree);
     };
 
-    const SIZE smallest{contents.cx + frame.cx, contents.cy + frame.cy};
     dragCorner({outer.left + 20, outer.top + 20}, smallest);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const SIZE now = sizeOf(screenRect(s.tree.main));
-            return now.cx == smallest.cx && now.cy == smallest.cy;
-        },
-        5s))
+    EXPECT_TRUE(waitUntil([&] { return hasSize(smallest); }, 5s))
         << "outer " << describe(screenRect(s.tree.main)) << ", expected " << smallest.cx << "x" << smallest.cy;
 
     // Bigger again: the window follows the pointer, and the layout follows the window.
     const RECT small = screenRect(s.tree.main);
-    dragCorner({small.right - 2 + 150, small.bottom - 2 + 120}, {sizeOf(small).cx + 150, sizeOf(small).cy + 120});
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const SIZE now = sizeOf(screenRect(s.tree.main));
-            return now.cx == sizeOf(small).cx + 150 && now.cy == sizeOf(small).cy + 120;
-        },
-        5s))
-        << describe(screenRect(s.tree.main));
+    const SIZE bigger{sizeOf(small).cx + 150, sizeOf(small).cy + 120};
+    dragCorner({small.right - 2 + 150, small.bottom - 2 + 120}, bigger);
+    EXPECT_TRUE(waitUntil([&] { return hasSize(bigger); }, 5s)) << describe(screenRect(s.tree.main));
     GetClientRect(s.tree.main, &client);
     EXPECT_TRUE(waitUntil(
         [&] { return rectIn(s.tree.copy, s.tree.client).bottom == client.bottom - f.margin; }, 5s));

@@ -63,7 +63,10 @@ std::wstring sourceFilePath(const char* path) { return toWindowsPath(widen(path)
 
 void syncWith(const MainWindowTree& tree) {
     Step step("a sent message to the main window");
-    sendWithTimeout(tree.main, WM_NULL, 0, 0);
+    // What follows a sync counts on it: a silent time-out would let a check race the program.
+    if (!sendWithTimeout(tree.main, WM_NULL, 0, 0))
+        ADD_FAILURE() << "the main window did not answer a sent message within "
+                      << std::chrono::duration_cast<std::chrono::seconds>(answerTimeout).count() << " s";
 }
 
 static ::testing::AssertionResult followPress(const MainWindowTree& tree, HWND button,

@@ -46,7 +46,8 @@ CopyStart beforeCopy(const Session& session);
 ::testing::AssertionResult waitForCopy(const Session& session, const CopyStart& start);
 // Waits until the GUI thread has the focus on `window`.
 ::testing::AssertionResult waitForFocus(const MainWindowTree& tree, HWND window);
-// Answers once the GUI thread has handled everything sent to it before.
+// Answers once the GUI thread has handled everything sent to it before; a failure of
+// the test when the thread does not answer within answerTimeout.
 void syncWith(const MainWindowTree& tree);
 
 // The figures that depend on the screen DPI.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "helpers.h"
 #include "toolkit/splitter.h"
@@ -236,6 +237,8 @@ struct Resize {
     int dh;
 };
 
+void PrintTo(const Resize& r, std::ostream* out) { *out << r.name << ": " << r.dw << " wider, " << r.dh << " taller"; }
+
 class ResizeTest : public LayoutTest, public ::testing::WithParamInterface<Resize> {};
 
 TEST_P(ResizeTest, ItemsFollowAndPanesShareTheDifference) {
@@ -394,13 +397,34 @@ TEST_F(LayoutTest, CursorOverTheBar) {
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
 }
 
-class DpiChangeTest : public LayoutTest, public ::testing::WithParamInterface<int> {
+// A WM_DPICHANGED from the DPI of the test's screen to another.
+struct DpiMove {
+    int from;
+    int to;
+};
+
+void PrintTo(const DpiMove& move, std::ostream* out) { *out << move.from << " to " << move.to << " DPI"; }
+
+// Three moves away from the screen's DPI: to 96, 144 and 192, or to 120 instead of staying.
+std::vector<DpiMove> movesFromTheScreenDpi() {
+    const int from = static_cast<int>(GetDpiForSystem());
+    std::vector<DpiMove> moves;
+    for (int to : {96, 144, 192}) moves.push_back({from, to == from ? 120 : to});
+    return moves;
+}
+
+class DpiChangeTest : public LayoutTest, public ::testing::WithParamInterface<DpiMove> {
 protected:
-    int otherDpi() const { return GetParam() == dpi() ? 120 : GetParam(); }
+    void SetUp() override {
+        LayoutTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The cases are named before any window exists, after the screen's DPI.
+        ASSERT_EQ(dpi(), GetParam().from) << "the window opened at another DPI than the screen's";
+    }
 };
 
 TEST_P(DpiChangeTest, FontsScaleAndThePanesKeepTheirWidths) {
-    const int to = otherDpi();
+    const int to = GetParam().to;
     dragBar(-30);
     int in0 = inputWidth(), out0 = outputWidth();
     auto growth0 = splitterObject().model().panes;
@@ -426,7 +450,7 @@ TEST_P(DpiChangeTest, FontsScaleAndThePanesKeepTheirWidths) {
 }
 
 TEST_P(DpiChangeTest, SuggestedRectangleIsRaisedToTheNewMinimum) {
-    const int to = otherDpi();
+    const int to = GetParam().to;
     RECT frame{};
     GetWindowRect(main(), &frame);
     RECT suggested{frame.left + 3, frame.top + 4, frame.left + 3 + 60, frame.top + 4 + 40};
@@ -442,7 +466,10 @@ TEST_P(DpiChangeTest, SuggestedRectangleIsRaisedToTheNewMinimum) {
     expectBoxLayout(figuresFor(to));
 }
 
-INSTANTIATE_TEST_SUITE_P(ToDpi, DpiChangeTest, ::testing::Values(96, 144, 192));
+INSTANTIATE_TEST_SUITE_P(Moves, DpiChangeTest, ::testing::ValuesIn(movesFromTheScreenDpi()),
+                         [](const auto& info) {
+                             return "from" + std::to_string(info.param.from) + "to" + std::to_string(info.param.to);
+                         });
 
 }  // namespace
 }  // namespace vornelix::toolkit::test

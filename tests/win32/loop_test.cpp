@@ -98,6 +98,10 @@ struct BrokenTree {
     int panes;
 };
 
+void PrintTo(const BrokenTree& t, std::ostream* out) {
+    *out << t.name << " (" << t.panes << (t.panes == 1 ? " pane)" : " panes)");
+}
+
 class BuildFailureTest : public ::testing::TestWithParam<BrokenTree> {};
 
 TEST_P(BuildFailureTest, ComesBackAtOnceAndStopsTheBuilding) {
@@ -440,6 +444,8 @@ struct Decoding {
     std::string input;
     std::string output;
 };
+
+void PrintTo(const Decoding& d, std::ostream* out) { *out << d.name; }
 
 // Each press sets the whole output text, so the tests can share one window.
 class DecodeTest : public SharedProgramWindowTest<DecodeTest>, public ::testing::WithParamInterface<Decoding> {};

@@ -51,6 +51,8 @@ struct RoundTrip {
     int units;  // UTF-16 units the box holds
 };
 
+void PrintTo(const RoundTrip& r, std::ostream* out) { *out << r.name << ", " << r.units << " units"; }
+
 class BoxTextTest : public LoneBoxTest, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(BoxTextTest, SetThenRead) {
@@ -153,6 +155,8 @@ struct DialogCode {
     LRESULT answer;
 };
 
+void PrintTo(const DialogCode& d, std::ostream* out) { *out << d.name; }
+
 class DialogCodeTest : public LoneBoxTest, public ::testing::WithParamInterface<DialogCode> {};
 
 TEST_P(DialogCodeTest, BoxAnswersItself) {
@@ -171,6 +175,8 @@ struct CtrlA {
     std::vector<int> held;
     bool selectsAll;
 };
+
+void PrintTo(const CtrlA& c, std::ostream* out) { *out << c.name; }
 
 class CtrlATest : public LoneBoxTest, public ::testing::WithParamInterface<CtrlA> {};
 
