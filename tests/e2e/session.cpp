@@ -40,8 +40,11 @@ std::wstring sourceFilePath(const char* path) { return toWindowsPath(widen(path)
     Step step("waiting for the main window of pid " + std::to_string(session.child->pid()));
     HWND main = waitForTopLevel(session.child->pid(), L"vornelix.MainWindow", 20s);
     if (!main) {
-        return ::testing::AssertionFailure() << "no visible vornelix.MainWindow within 20 s; running: "
-                                             << session.child->running() << "; stderr: " << session.child->errorOutput();
+        DWORD status = 0;
+        const bool ended = GetExitCodeProcess(session.child->process(), &status) && status != STILL_ACTIVE;
+        return ::testing::AssertionFailure() << "no visible vornelix.MainWindow within 20 s; "
+                                             << (ended ? "ended with status " + std::to_string(status) : "running")
+                                             << "; stderr: " << session.child->errorOutput();
     }
     std::string why;
     // The first layout runs right after the window is shown; let it land.
