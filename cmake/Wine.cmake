@@ -35,7 +35,11 @@ endfunction()
 
 function(vornelix_add_wine_fixture)
   if(CMAKE_CROSSCOMPILING AND WIN32)
+    # A program of ours holds each prefix's desktop open for the whole run.
+    add_executable(wine_desktop_holder ${CMAKE_SOURCE_DIR}/tests/wine/desktop_holder.cpp)
     add_test(NAME wine.start COMMAND ${VORNELIX_WINENV} start ${VORNELIX_WINE_STATE} ${VORNELIX_WINE_DPIS})
+    set_tests_properties(wine.start PROPERTIES
+      ENVIRONMENT "VORNELIX_WINE_HOLDER=$<TARGET_FILE:wine_desktop_holder>")
     add_test(NAME wine.stop COMMAND ${VORNELIX_WINENV} stop ${VORNELIX_WINE_STATE})
     set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
     set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)
