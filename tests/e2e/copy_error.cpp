@@ -16,13 +16,17 @@ HWND findErrorBox(DWORD pid) {
     return boxes.empty() ? nullptr : boxes.front();
 }
 
-::testing::AssertionResult pressCopyUntilTheErrorBox(const Session& s, HWND& box) {
-    auto pressed = pressWithMouse(s.tree, s.tree.copy);
-    if (!pressed) return pressed;
+::testing::AssertionResult waitForTheErrorBox(const Session& s, HWND& box) {
     if (waitUntil([&] { return (box = findErrorBox(s.child->pid())) != nullptr; }, 10s))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no message box; running: " << s.child->running()
                                          << "; stderr: " << stderrSummary(*s.child);
+}
+
+::testing::AssertionResult pressCopyUntilTheErrorBox(const Session& s, HWND& box) {
+    auto pressed = pressWithMouse(s.tree, s.tree.copy);
+    if (!pressed) return pressed;
+    return waitForTheErrorBox(s, box);
 }
 
 }  // namespace vornelix::e2e

@@ -14,6 +14,9 @@ namespace vornelix::e2e {
 std::vector<HWND> errorBoxesOf(DWORD pid);
 HWND findErrorBox(DWORD pid);
 
+// Waits for the program's message box after a press of "copy output".
+::testing::AssertionResult waitForTheErrorBox(const Session& s, HWND& box);
+
 // A press of "copy output" with the mouse, up to the program's message box; the
 // caller holds the clipboard.
 ::testing::AssertionResult pressCopyUntilTheErrorBox(const Session& s, HWND& box);

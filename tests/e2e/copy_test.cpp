@@ -307,8 +307,7 @@ TEST_P(CopyErrorFromOutside, ASizeSetByAnotherProgramIsLaidOutWhileTheBoxIsUpAnd
         ASSERT_TRUE(hold.open());
         ASSERT_TRUE(GetParam().press(s.tree.copy, BM_CLICK, 0, 0));
         HWND box = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (box = findErrorBox(s.child->pid())) != nullptr; }, 10s))
-            << "no message box; running: " << s.child->running() << "; stderr: " << stderrSummary(*s.child);
+        ASSERT_TRUE(waitForTheErrorBox(s, box));
         EXPECT_TRUE(shrinkAndSeeItLaidOut(s.tree, 200ms)) << "while the box is up";
 
         // Closed the way it was opened, so that no key or click of ours reaches the
